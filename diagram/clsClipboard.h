@@ -1,0 +1,28 @@
+#pragma once
+
+#include "model/clsAction.h"
+#include "platform/Collection.h"
+
+#include <memory>
+
+namespace kelvane {
+
+// The in-memory clipboard of the diagram: copies, cuts, paste records and the snapshots
+// taken before each edit, oldest first. One object serves every network and every diagram
+// control of the run (sharedClipboard()).
+class clsClipboard {
+public:
+    Collection<std::shared_ptr<clsAction>> Actions;
+    bool Paste = false; // something was copied or cut during the run
+
+    // The number of entries kept.
+    static constexpr qsizetype kLimit = 40;
+
+    // Drops the oldest entries beyond the limit.
+    void CheckLimit();
+};
+
+// The run's clipboard, made on first use.
+std::shared_ptr<clsClipboard> sharedClipboard();
+
+} // namespace kelvane
