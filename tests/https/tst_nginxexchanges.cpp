@@ -1,0 +1,252 @@
+// The HTTPS control against nginx on 127.0.0.1: HTTP and HTTPS with certificates made for
+// the run, as nginx logged each request.
+#include "https/CertificateStore.h"
+#include "tests/https/HttpsTestSupport.h"
+#include "tests/https/NginxFixture.h"
+#include "tests/support/QStringPrinter.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+#include <memory>
+
+using kelvane::plexant::CertificateStoreFolders;
+using kelvane::plexant::HTTPS;
+using kelvane::test::EventLog;
+using kelvane::test::raisedBy;
+
+namespace {
+
+int raisedCode(int code) { return code <= 10000 ? code + 20001 : code + 15001; }
+
+// The user's and the machine's certificate stores in the scratch folder.
+class ScratchStoreFolders : public CertificateStoreFolders {
+public:
+    QString userFolder() const override { return kelvane::test::scratchFolder() + QStringLiteral("/stores/user"); }
+    QString machineFolder() const override { return kelvane::test::scratchFolder() + QStringLiteral("/stores/machine"); }
+};
+
+class NginxExchanges : public kelvane::test::NginxFixture {};
+
+QByteArray fileContent(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST_F(NginxExchanges, GetAndHeadReturnTheFileAndLogTheRequest)
+{
+    HTTPS control;
+    EventLog log(control);
+    control.setLocalFile(kelvane::test::scratchFolder() + QStringLiteral("/hello.copy"));
+    control.Get(server->url(QStringLiteral("/hello.txt")));
+    EXPECT_EQ(control.StatusLine(), QStringLiteral("HTTP/1.1 200 OK"));
+    EXPECT_EQ(control.TransferredData(), QStringLiteral("hello world\n"));
+    EXPECT_EQ(fileContent(control.LocalFile()), QByteArray("hello world\n"));
+    EXPECT_EQ(logged(QStringLiteral("GET /hello.txt")), QStringLiteral("GET /hello.txt HTTP/1.0|127.0.0.1|-|-|Plexant/5.0|-|-|-|-"));
+    EXPECT_EQ(log.lines.first(), QStringLiteral("Connected 0 OK"));
+    EXPECT_EQ(log.lines.last(), QStringLiteral("Disconnected 0 OK"));
+
+    control.setLocalFile({});
+    control.Head(server->url(QStringLiteral("/hello.txt")));
+    EXPECT_EQ(control.TransferredData(), QString());
+    EXPECT_TRUE(control.TransferredHeaders().contains(QStringLiteral("Content-Length: 12\r\n")));
+    EXPECT_FALSE(logged(QStringLiteral("HEAD /hello.txt HTTP/1.0|")).isEmpty());
+
+    const auto raised = raisedBy([&] { control.Get(server->url(QStringLiteral("/nowhere"))); });
+    EXPECT_EQ(raised.number, raisedCode(151));
+    EXPECT_EQ(raised.description, QStringLiteral("404 Not Found"));
+}
+
+TEST_F(NginxExchanges, PostAndPutDeliverTheirBodies)
+{
+    const QString attached = kelvane::test::scratchFolder() + QStringLiteral("/request.txt");
+    QFile file(attached);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<call>tavro.connect</call>\r\n");
+    file.close();
+
+    HTTPS control;
+    // As the program posts to its server: the request in a file, no post data.
+    control.setAttachedFile(attached);
+    control.setPostData(QString());
+    control.Post(server->url(QStringLiteral("/post")));
+    EXPECT_EQ(control.TransferredData(), QStringLiteral("posted\n"));
+    EXPECT_EQ(logged(QStringLiteral("POST /post")), QStringLiteral("POST /post HTTP/1.0|127.0.0.1|-|-|Plexant/5.0|28|<call>tavro.connect</call>\\x0D\\x0A|-|-"));
+
+    control.setAttachedFile({});
+    control.setPostData(QStringLiteral("stored text"));
+    control.Put(server->url(QStringLiteral("/upload/new.txt")));
+    EXPECT_EQ(control.StatusLine(), QStringLiteral("HTTP/1.1 201 Created"));
+    EXPECT_EQ(fileContent(server->folder() + QStringLiteral("/www/upload/new.txt")), QByteArray("stored text"));
+}
+
+TEST_F(NginxExchanges, RedirectsAreFollowedAsAsked)
+{
+    HTTPS control;
+    const auto refused = raisedBy([&] { control.Get(server->url(QStringLiteral("/redirect"))); });
+    EXPECT_EQ(refused.number, raisedCode(151));
+    EXPECT_EQ(refused.description, QStringLiteral("302 Moved Temporarily"));
+
+    control.setFollowRedirects(HTTPS::frAlways);
+    control.Get(server->url(QStringLiteral("/redirect")));
+    EXPECT_EQ(control.TransferredData(), QStringLiteral("hello world\n"));
+
+    // From http to https only when any scheme may be followed.
+    control.setFollowRedirects(HTTPS::frSameScheme);
+    EXPECT_EQ(raisedBy([&] { control.Get(server->url(QStringLiteral("/to-https"))); }).number, raisedCode(151));
+    control.setFollowRedirects(HTTPS::frAlways);
+    control.Get(server->url(QStringLiteral("/to-https")));
+    EXPECT_EQ(control.URL(), server->secureUrl(QStringLiteral("good"), QStringLiteral("/hello.txt")));
+    EXPECT_EQ(control.TransferredData(), QStringLiteral("hello world\n"));
+}
+
+TEST_F(NginxExchanges, BasicAuthenticationFromPropertiesOrTheUrl)
+{
+    HTTPS control;
+    const auto refused = raisedBy([&] { control.Get(server->url(QStringLiteral("/private/secret.txt"))); });
+    EXPECT_EQ(refused.description, QStringLiteral("401 Unauthorized"));
+
+    control.setUser(QStringLiteral("kelvane"));
+    control.setPassword(QStringLiteral("s3cret"));
+    control.Get(server->url(QStringLiteral("/private/secret.txt")));
+    EXPECT_EQ(control.TransferredData(), QStringLiteral("the secret\n"));
+    EXPECT_TRUE(logged(QStringLiteral("GET /private/")).contains(QStringLiteral("|Basic a2VsdmFuZTpzM2NyZXQ=|")));
+
+    HTTPS fromUrl;
+    fromUrl.Get(QStringLiteral("http://kelvane:s3cret@127.0.0.1:%1/private/secret.txt").arg(server->port()));
+    EXPECT_EQ(fromUrl.User(), QStringLiteral("kelvane"));
+    EXPECT_EQ(fromUrl.TransferredData(), QStringLiteral("the secret\n"));
+}
+
+TEST_F(NginxExchanges, CookiesAreReportedAndSent)
+{
+    HTTPS control;
+    EventLog log(control);
+    control.AddCookie(QStringLiteral("a"), QStringLiteral("1"));
+    control.AddCookie(QStringLiteral("b"), QStringLiteral("2"));
+    control.Get(server->url(QStringLiteral("/cookie")));
+    EXPECT_EQ(log.of(QStringLiteral("SetCookie")), QStringList {QStringLiteral("session=42 expires= domain= path=/ secure=1")});
+    EXPECT_TRUE(logged(QStringLiteral("GET /cookie")).contains(QStringLiteral("|a=1; b=2|")));
+}
+
+TEST_F(NginxExchanges, TrustedServerOverTlsWithStatusTextsAndVerdict)
+{
+    HTTPS control;
+    EventLog log(control);
+    control.Get(server->secureUrl(QStringLiteral("good"), QStringLiteral("/hello.txt")));
+    EXPECT_EQ(control.TransferredData(), QStringLiteral("hello world\n"));
+    const QStringList status = log.of(QStringLiteral("SSLStatus"));
+    ASSERT_GE(status.size(), 5);
+    EXPECT_EQ(status.mid(0, 3), (QStringList {QStringLiteral("Attempting to connect to server."),
+                                              QStringLiteral("Socket connection established."),
+                                              QStringLiteral("Starting secure channel handshake.")}));
+    EXPECT_TRUE(status.at(3).startsWith(QStringLiteral("Sending ")));
+    const auto negotiated = [&log] {
+        for (const QString& line : log.of(QStringLiteral("SSLStatus"))) {
+            if (line.startsWith(QStringLiteral("Negotiated SSL parameters: ")))
+                return line;
+        }
+        return QString();
+    };
+    EXPECT_TRUE(negotiated().startsWith(QStringLiteral("Negotiated SSL parameters: Protocol: TLS1.3 Cipher: AES Cipher strength: ")))
+        << negotiated().toStdString();
+    EXPECT_EQ(log.of(QStringLiteral("SSLServerAuthentication")),
+              QStringList {QStringLiteral("CN=localhost, O=Kelvane Tests | CN=Kelvane Test Authority, O=Kelvane Tests | "
+                                          "[0x0] OK | 1")});
+    // The host sees the exchange after the secure channel is up.
+    EXPECT_EQ(log.of(QStringLiteral("Connected")), QStringList {QStringLiteral("0 OK")});
+
+    // Only explicitly enabled newer protocols narrow the choice.
+    control.setSSLEnabledProtocols(0x800);
+    log.lines.clear();
+    control.Get(server->secureUrl(QStringLiteral("good"), QStringLiteral("/hello.txt"), QStringLiteral("127.0.0.1")));
+    EXPECT_TRUE(negotiated().startsWith(QStringLiteral("Negotiated SSL parameters: Protocol: TLS1.2 "))) << negotiated().toStdString();
+}
+
+TEST_F(NginxExchanges, BadCertificatesAreRefusedUnlessTheHostOrTheFlagsAcceptThem)
+{
+    struct Case {
+        const char* certificate;
+        const char* status;
+        qint32 ignoringFlag;
+    };
+    const Case cases[] = {
+        {"wrong", "[0x800b010f] The certificate's CN name does not match the passed value.", qint32(0x80000000)},
+        {"expired", "[0x800b0101] A required certificate is not within its validity period.", 0x2000},
+        {"untrusted",
+         "[0x800b0109] A certification chain processed correctly but terminated in a root certificate not trusted by the "
+         "trust provider.",
+         0x100},
+    };
+    for (const Case& c : cases) {
+        const QString url = server->secureUrl(QString::fromLatin1(c.certificate), QStringLiteral("/hello.txt"));
+        HTTPS control;
+        EventLog log(control);
+        const auto refused = raisedBy([&] { control.Get(url); });
+        EXPECT_EQ(refused.number, raisedCode(276)) << c.certificate;
+        EXPECT_EQ(refused.description, QStringLiteral("Server certificate verification failed. Connection aborted."));
+        ASSERT_EQ(log.of(QStringLiteral("SSLServerAuthentication")).size(), 1) << c.certificate;
+        EXPECT_TRUE(log.of(QStringLiteral("SSLServerAuthentication")).first().endsWith(
+            QStringLiteral("| %1 | 0").arg(QLatin1String(c.status))))
+            << log.of(QStringLiteral("SSLServerAuthentication")).first().toStdString();
+        EXPECT_TRUE(log.of(QStringLiteral("Error")).first().startsWith(QStringLiteral("280 error verifying server certificate: 0x800b01")));
+        EXPECT_FALSE(control.Connected());
+
+        // The host's verdict lets the exchange go on.
+        log.acceptCertificate = true;
+        control.Get(url);
+        EXPECT_EQ(control.TransferredData(), QStringLiteral("hello world\n")) << c.certificate;
+
+        // So do the security flags that leave that check out.
+        HTTPS lenient;
+        lenient.setSSLSecurityFlags(c.ignoringFlag);
+        lenient.Get(url);
+        EXPECT_EQ(lenient.TransferredData(), QStringLiteral("hello world\n")) << c.certificate;
+    }
+}
+
+TEST_F(NginxExchanges, ClientCertificateFromAStoreReachesTheServer)
+{
+    platform::ScopedService<CertificateStoreFolders, ScratchStoreFolders> folders;
+    const QByteArray pem = fileContent(certificates->certificate(QStringLiteral("client")))
+        + fileContent(certificates->key(QStringLiteral("client")));
+    for (const QString& folder : {folders->userFolder(), folders->machineFolder()}) {
+        QDir().mkpath(folder);
+        QFile store(folder + QStringLiteral("/MY.pem"));
+        ASSERT_TRUE(store.open(QIODevice::WriteOnly));
+        store.write(pem);
+    }
+    for (const QString& storeName : {QStringLiteral("MY"), QStringLiteral("LOCAL_MACHINE\\MY")}) {
+        HTTPS control;
+        EventLog log(control);
+        control.setSSLCertStore(storeName);
+        control.setSSLCertSubject(QStringLiteral("Kelvane Client"));
+        EXPECT_EQ(control.SSLCertSubject(), QStringLiteral("CN=Kelvane Client, O=Kelvane Tests"));
+        EXPECT_NE(control.SSLCertHandle(), 0);
+        control.Get(server->secureUrl(QStringLiteral("good"), QStringLiteral("/hello.txt")));
+        EXPECT_TRUE(log.of(QStringLiteral("SSLStatus")).contains(QStringLiteral("Client certificate requested from server.")));
+        EXPECT_TRUE(logged(QStringLiteral("GET /hello.txt HTTP/1.0|localhost")).contains(QStringLiteral("|O=Kelvane Tests,CN=Kelvane Client|")));
+    }
+
+    HTTPS missing;
+    missing.setSSLCertStore(QStringLiteral("MY"));
+    missing.setSSLCertSubject(QStringLiteral("Nobody"));
+    EXPECT_EQ(missing.SSLCertSubject(), QString());
+    missing.setSSLCertSubject(QStringLiteral("Kelvane Client"));
+    EXPECT_EQ(raisedBy([&] { missing.setSSLCertStore(QStringLiteral("NOSUCHSTORE")); }).number, raisedCode(271));
+}
+
+TEST_F(NginxExchanges, LargeBodyOverTlsTravelsInSeveralRecords)
+{
+    HTTPS control;
+    QByteArray body;
+    for (int i = 0; i < 20000; ++i)
+        body += char('a' + i % 26);
+    control.setPostBytes(body);
+    control.Put(server->secureUrl(QStringLiteral("good"), QStringLiteral("/upload/large.txt")));
+    EXPECT_EQ(fileContent(server->folder() + QStringLiteral("/www/upload/large.txt")), body);
+}
