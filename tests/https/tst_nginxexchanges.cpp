@@ -111,9 +111,9 @@ TEST_F(NginxExchanges, BasicAuthenticationFromPropertiesOrTheUrl)
 
     control.setUser(QStringLiteral("kelvane"));
     control.setPassword(QStringLiteral("s3cret"));
-    control.Get(server->url(QStringLiteral("/private/secret.txt")));
+    control.Get(server->url(QStringLiteral("/private/secret.txt?with-credentials")));
     EXPECT_EQ(control.TransferredData(), QStringLiteral("the secret\n"));
-    EXPECT_TRUE(logged(QStringLiteral("GET /private/")).contains(QStringLiteral("|Basic a2VsdmFuZTpzM2NyZXQ=|")));
+    EXPECT_TRUE(logged(QStringLiteral("GET /private/secret.txt?with-credentials ")).contains(QStringLiteral("|Basic a2VsdmFuZTpzM2NyZXQ=|")));
 
     HTTPS fromUrl;
     fromUrl.Get(QStringLiteral("http://kelvane:s3cret@127.0.0.1:%1/private/secret.txt").arg(server->port()));
@@ -226,9 +226,12 @@ TEST_F(NginxExchanges, ClientCertificateFromAStoreReachesTheServer)
         control.setSSLCertSubject(QStringLiteral("Kelvane Client"));
         EXPECT_EQ(control.SSLCertSubject(), QStringLiteral("CN=Kelvane Client, O=Kelvane Tests"));
         EXPECT_NE(control.SSLCertHandle(), 0);
-        control.Get(server->secureUrl(QStringLiteral("good"), QStringLiteral("/hello.txt")));
+        // A path of its own for each store: nginx may log a request after the client is done.
+        const QString path = QStringLiteral("/hello.txt?store=") + storeName.section(QLatin1Char('\\'), 0, 0);
+        control.Get(server->secureUrl(QStringLiteral("good"), path));
         EXPECT_TRUE(log.of(QStringLiteral("SSLStatus")).contains(QStringLiteral("Client certificate requested from server.")));
-        EXPECT_TRUE(logged(QStringLiteral("GET /hello.txt HTTP/1.0|localhost")).contains(QStringLiteral("|O=Kelvane Tests,CN=Kelvane Client|")));
+        EXPECT_TRUE(logged(QStringLiteral("GET ") + path + QStringLiteral(" HTTP/1.0|localhost"))
+                        .contains(QStringLiteral("|O=Kelvane Tests,CN=Kelvane Client|")));
     }
 
     HTTPS missing;
