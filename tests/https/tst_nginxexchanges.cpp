@@ -111,9 +111,9 @@ TEST_F(NginxExchanges, BasicAuthenticationFromPropertiesOrTheUrl)
 
     control.setUser(QStringLiteral("kelvane"));
     control.setPassword(QStringLiteral("s3cret"));
-    control.Get(server->url(QStringLiteral("/private/secret.txt")));
+    control.Get(server->url(QStringLiteral("/private/secret.txt?with-credentials")));
     EXPECT_EQ(control.TransferredData(), QStringLiteral("the secret\n"));
-    EXPECT_TRUE(logged(QStringLiteral("GET /private/")).contains(QStringLiteral("|Basic a2VsdmFuZTpzM2NyZXQ=|")));
+    EXPECT_TRUE(logged(QStringLiteral("GET /private/secret.txt?with-credentials ")).contains(QStringLiteral("|Basic a2VsdmFuZTpzM2NyZXQ=|")));
 
     HTTPS fromUrl;
     fromUrl.Get(QStringLiteral("http://kelvane:s3cret@127.0.0.1:%1/private/secret.txt").arg(server->port()));
@@ -226,9 +226,12 @@ TEST_F(NginxExchanges, ClientCertificateFromAStoreReachesTheServer)
         control.setSSLCertSubject(QStringLiteral("Kelvane Client"));
         EXPECT_EQ(control.SSLCertSubject(), QStringLiteral("CN=Kelvane Client, O=Kelvane Tests"));
         EXPECT_NE(control.SSLCertHandle(), 0);
-        control.Get(server->secureUrl(QStringLiteral("good"), QStringLiteral("/hello.txt")));
+        // A path of its own for each store: nginx may log a request after the client is done.
+        const QString path = QStringLiteral("/hello.txt?store=") + storeName.section(QLatin1Char('\\'), 0, 0);
+        control.Get(server->secureUrl(QStringLiteral("good"), path));
         EXPECT_TRUE(log.of(QStringLiteral("SSLStatus")).contains(QStringLiteral("Client certificate requested from server.")));
-        EXPECT_TRUE(logged(QStringLiteral("GET /hello.txt HTTP/1.0|localhost")).contains(QStringLiteral("|O=Kelvane Tests,CN=Kelvane Client|")));
+        EXPECT_TRUE(logged(QStringLiteral("GET ") + path + QStringLiteral(" HTTP/1.0|localhost"))
+                        .contains(QStringLiteral("|O=Kelvane Tests,CN=Kelvane Client|")));
     }
 
     HTTPS missing;
@@ -248,4 +251,26 @@ TEST_F(NginxExchanges, LargeBodyOverTlsTravelsInSeveralRecords)
     control.setPostBytes(body);
     control.Put(server->secureUrl(QStringLiteral("good"), QStringLiteral("/upload/large.txt")));
     EXPECT_EQ(fileContent(server->folder() + QStringLiteral("/www/upload/large.txt")), body);
+}
+
+TEST_F(NginxExchanges, RedirectsKeepCredentialsAndCookiesWithTheirHosts)
+{
+    // Credentials given for a secure request never go out in clear, not even to the same host.
+    HTTPS secure;
+    secure.setFollowRedirects(HTTPS::frAlways);
+    secure.setUser(QStringLiteral("kelvane"));
+    secure.setPassword(QStringLiteral("s3cret"));
+    secure.Get(server->secureUrl(QStringLiteral("good"), QStringLiteral("/to-plain")));
+    EXPECT_EQ(secure.TransferredData(), QStringLiteral("hello world\n"));
+    EXPECT_TRUE(logged(QStringLiteral("GET /to-plain ")).contains(QStringLiteral("|localhost|Basic a2VsdmFuZTpzM2NyZXQ=|")));
+    EXPECT_TRUE(logged(QStringLiteral("GET /hello.txt?plain ")).startsWith(QStringLiteral("GET /hello.txt?plain HTTP/1.0|localhost|-|")));
+
+    // Cookies go to the host they were given for, and no further.
+    HTTPS cookies;
+    cookies.setFollowRedirects(HTTPS::frAlways);
+    cookies.AddCookie(QStringLiteral("a"), QStringLiteral("1"));
+    cookies.Get(server->url(QStringLiteral("/to-localhost")));
+    EXPECT_EQ(cookies.TransferredData(), QStringLiteral("hello world\n"));
+    EXPECT_TRUE(logged(QStringLiteral("GET /to-localhost ")).contains(QStringLiteral("|127.0.0.1|-|a=1|")));
+    EXPECT_TRUE(logged(QStringLiteral("GET /hello.txt?localhost ")).contains(QStringLiteral("|localhost|-|-|")));
 }
