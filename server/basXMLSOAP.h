@@ -20,14 +20,14 @@ QString BuildSoapGetFileObject(const QString& key, const QString& guid, const QS
 QString BuildSoapPutFileObject(const QString& key, const QString& guid, QString& document, const QString& lock);
 
 // The result of a reply, found by the literal prefixes "SOAP" and "m": the logon result's
-// text; for a document, the XML declaration and document type lines followed by the "File"
+// text (its key, anonymous flag and logon result read without the white space around them); for a document, the XML declaration and document type lines followed by the "File"
 // element as the reply holds it; for a folder, the "Folder" element; empty for the other
 // responses, for a reply that holds none of them and when the key check fails. A response
 // without "Key" or "Anomynous", or without the result it should carry, raises ObjectNotSet.
 QString ParseSoapResponse(TavroSession& session, const QString& text);
 
-// An anonymous reply's key becomes the session key unchecked; any other is checked and
-// rolled (TavroSession::VerifyReplyKey). False when the check failed.
+// An anonymous reply's key becomes the session key unchecked (TavroSession::AcceptAnonymousKey);
+// any other is checked and rolled (TavroSession::VerifyReplyKey). False when the check failed.
 bool VerifyServerKey(TavroSession& session, const QString& key, const QString& anomynous);
 
 } // namespace basXMLSOAP
