@@ -273,4 +273,29 @@ TEST_F(NginxExchanges, RedirectsKeepCredentialsAndCookiesWithTheirHosts)
     EXPECT_EQ(cookies.TransferredData(), QStringLiteral("hello world\n"));
     EXPECT_TRUE(logged(QStringLiteral("GET /to-localhost ")).contains(QStringLiteral("|127.0.0.1|-|a=1|")));
     EXPECT_TRUE(logged(QStringLiteral("GET /hello.txt?localhost ")).contains(QStringLiteral("|localhost|-|-|")));
+
+    // Nor to another port of the same host: credentials set or given in the URL, the cookies,
+    // and the caller's own Cookie and Authorization lines.
+    const auto sent = [](const QString& beginning) { return logged(beginning).section(QLatin1Char('|'), 2, 3); };
+    const QString viaUrl = QStringLiteral("http://kelvane:s3cret@127.0.0.1:%1/to-other-port").arg(server->port());
+    for (const QString& url : {server->url(QStringLiteral("/to-other-port")), viaUrl}) {
+        HTTPS control;
+        control.setFollowRedirects(HTTPS::frAlways);
+        if (url != viaUrl) {
+            control.setUser(QStringLiteral("kelvane"));
+            control.setPassword(QStringLiteral("s3cret"));
+        }
+        control.AddCookie(QStringLiteral("a"), QStringLiteral("1"));
+        control.Get(url);
+        EXPECT_EQ(control.TransferredData(), QStringLiteral("hello world\n"));
+        EXPECT_EQ(sent(QStringLiteral("GET /to-other-port ")), QStringLiteral("Basic a2VsdmFuZTpzM2NyZXQ=|a=1")) << url.toStdString();
+        EXPECT_EQ(sent(QStringLiteral("GET /hello.txt?other-port ")), QStringLiteral("-|-")) << url.toStdString();
+    }
+    HTTPS own;
+    own.setFollowRedirects(HTTPS::frAlways);
+    own.setOtherHeaders(QStringLiteral("Cookie: b=2\r\nauthorization: Basic b3duOng=\r\nX-Other: kept"));
+    own.Get(server->url(QStringLiteral("/to-other-port?own")));
+    EXPECT_EQ(own.TransferredData(), QStringLiteral("hello world\n"));
+    EXPECT_EQ(sent(QStringLiteral("GET /to-other-port?own ")), QStringLiteral("Basic b3duOng=|b=2"));
+    EXPECT_EQ(sent(QStringLiteral("GET /hello.txt?other-port ")), QStringLiteral("-|-"));
 }
