@@ -145,10 +145,6 @@ MacroProject::RunResult MacroProject::runHandler(const QString& handlerName, con
     const auto keepAlive = shared_from_this();
     RunResult result = RunResult::NoHandler;
     {
-        // The modules' own code runs when the engine is made: it counts as macro code too.
-        const Counting anywhere(m_runCounter.get());
-        // Macro code takes its time even when it runs while the user answers a dialog.
-        const MacroClock::Running timed(*m_clock);
         ScriptRuntime& engine = runtime();
         const QScopedValueRollback running(m_running, m_running + 1);
         result = engine.run(handlerName, parameterNames, arguments);
@@ -161,6 +157,14 @@ MacroProject::RunResult MacroProject::runHandler(const QString& handlerName, con
             m_runtime.reset();
     }
     return result;
+}
+
+void MacroProject::runAsMacroCode(const std::function<void()>& engineWork)
+{
+    const Counting anywhere(m_runCounter.get());
+    // Macro code takes its time even when it runs while the user answers a dialog.
+    const MacroClock::Running timed(*m_clock);
+    engineWork();
 }
 
 void MacroProject::detach(const QString& handlerName, const QString& reason)

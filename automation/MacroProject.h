@@ -1,6 +1,6 @@
 #pragma once
 
-#include "automation/MacroClock.h"
+#include "automation/AbstractScriptHost.h"
 #include "platform/Variant.h"
 #include "platform/automation/DispatchObject.h"
 
@@ -15,22 +15,6 @@ namespace kelvane {
 
 class ScriptRuntime;
 
-// One module of a macro project: its name and its JavaScript text.
-struct MacroModule {
-    QString name;
-    QString text;
-    bool operator==(const MacroModule&) const = default;
-};
-
-// What macro code may take before it is stopped: the time of one run, and the memory its engine
-// holds.
-struct MacroLimits {
-    static constexpr qint64 kDefaultMemoryBytes = qint64(512) * 1024 * 1024;
-
-    std::chrono::milliseconds time {5000};
-    qint64 memoryBytes = kDefaultMemoryBytes;
-};
-
 // The macro project of a knowledge base: named modules of JavaScript run in an engine of its
 // own, with the host's objects (the knowledge base, the application) as globals. Handlers are
 // found by name: "KnowledgeBase_Load" handles the Load event of the item "KnowledgeBase".
@@ -39,7 +23,7 @@ struct MacroLimits {
 // program's log; the event's arguments then stay as they were, and the program goes on. A
 // handler the watchdog stopped (it ran too long or took too much memory) is detached: it is not
 // run again by this project, and handlerStopped tells why once.
-class MacroProject : public QObject, public std::enable_shared_from_this<MacroProject> {
+class MacroProject : public QObject, public AbstractScriptHost, public std::enable_shared_from_this<MacroProject> {
     Q_OBJECT
 
 public:
@@ -52,7 +36,7 @@ public:
 
     // --- Modules ---------------------------------------------------------------------------------
 
-    const QList<MacroModule>& modules() const { return m_modules; }
+    const QList<MacroModule>& modules() const override { return m_modules; }
     // Replaces every module (as read from storage); the scripts run again from the start the
     // next time one is needed. InvalidProcedureCall (5), changing nothing, when a module has a
     // reserved name.
@@ -87,7 +71,6 @@ public:
 
     // --- Running ---------------------------------------------------------------------------------
 
-    enum class RunResult { NoHandler, Ran, Failed };
     // Calls the handler with an event object whose properties are the arguments by their names;
     // once it has run, the arguments are taken back from the event object. A project closed while
     // one of its handlers runs lives until the handler has returned.
@@ -103,7 +86,7 @@ public:
 
     // Every failure reported so far, oldest first.
     const QStringList& output() const { return m_output; }
-    void report(const QString& line);
+    void report(const QString& line) override;
 
 Q_SIGNALS:
     void outputAdded(const QString& line);
@@ -111,17 +94,18 @@ Q_SIGNALS:
     void handlerStopped(const QString& notice);
 
 private:
-    friend class ScriptRuntime;
-    struct Item {
-        QString name;
-        platform::automation::WeakDispatchObject object;
-    };
+    // --- AbstractScriptHost: what its runtime reaches --------------------------------------------
+
+    const std::vector<Item>& items() const override { return m_items; }
+    platform::automation::DispatchObject application() const override { return m_application; }
+    MacroLimits limits() const override { return m_limits; }
+    std::shared_ptr<const MacroClock> clock() const override { return m_clock; }
+    void runAsMacroCode(const std::function<void()>& engineWork) override;
+    void detach(const QString& handlerName, const QString& reason) override;
 
     ScriptRuntime& runtime();
     // Raises InvalidProcedureCall when `name` is reserved.
     void refuseReserved(const QString& name) const;
-    // Called by the runtime when the watchdog stopped `handlerName` for `reason`.
-    void detach(const QString& handlerName, const QString& reason);
 
     QString m_name;
     platform::automation::DispatchObject m_application;

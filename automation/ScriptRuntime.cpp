@@ -56,18 +56,22 @@ private:
 
 } // namespace
 
-ScriptRuntime::ScriptRuntime(MacroProject& project)
-    : m_project(project)
+ScriptRuntime::ScriptRuntime(AbstractScriptHost& host)
+    : m_host(host)
     , m_bridge(m_engine)
-    , m_watchdog(m_engine, project.m_limits.time, project.m_limits.memoryBytes, project.m_clock)
+    , m_watchdog(m_engine, host.limits().time, host.limits().memoryBytes, host.clock())
 {
-    installConstructors();
-    if (!project.m_application.isNothing())
-        m_engine.globalObject().setProperty(QStringLiteral("Application"), m_bridge.proxyOf(project.m_application));
-    for (const MacroProject::Item& item : project.m_items)
-        setGlobal(item.name, item.object);
-    installUnqualifiedMembers();
-    evaluateModules();
+    // The modules' own code runs when the engine is made: it counts as macro code too.
+    m_host.runAsMacroCode([&] {
+        installConstructors();
+        const DispatchObject application = m_host.application();
+        if (!application.isNothing())
+            m_engine.globalObject().setProperty(QStringLiteral("Application"), m_bridge.proxyOf(application));
+        for (const AbstractScriptHost::Item& item : m_host.items())
+            setGlobal(item.name, item.object);
+        installUnqualifiedMembers();
+        evaluateModules();
+    });
 }
 
 ScriptRuntime::~ScriptRuntime() = default;
@@ -116,9 +120,9 @@ void ScriptRuntime::installUnqualifiedMembers()
     members.setProperty(QStringLiteral("shelf"), shelf);
 
     QList<std::pair<QString, DispatchObject>> owners;
-    for (const MacroProject::Item& item : m_project.m_items)
+    for (const AbstractScriptHost::Item& item : m_host.items())
         owners.append({item.name, item.object.lock()});
-    owners.append({QStringLiteral("Application"), m_project.m_application});
+    owners.append({QStringLiteral("Application"), m_host.application()});
     for (const auto& [owner, object] : owners) {
         if (object.isNothing())
             continue;
@@ -129,14 +133,14 @@ void ScriptRuntime::installUnqualifiedMembers()
                 member.kind == platform::automation::MemberKind::Property && member.parameters.isEmpty();
             const QJSValue result = define.call({members, owner, member.name, isProperty});
             if (result.isError())
-                m_project.report(QStringLiteral("%1 cannot be reached without its object: %2").arg(member.name, describe(result)));
+                m_host.report(QStringLiteral("%1 cannot be reached without its object: %2").arg(member.name, describe(result)));
         }
     }
 }
 
 void ScriptRuntime::evaluateModules()
 {
-    for (const MacroModule& module : m_project.modules()) {
+    for (const MacroModule& module : m_host.modules()) {
         m_engine.setInterrupted(false);
         QJSValue result;
         {
@@ -175,16 +179,16 @@ bool ScriptRuntime::succeeded(const QString& what, const QJSValue& result, bool 
             m_watchdog.lastStop() == ScriptWatchdog::Stop::Memory
                 ? QStringLiteral("it used more than %1 MB of memory").arg(m_watchdog.memoryLimit() / (1024 * 1024))
                 : QStringLiteral("it ran longer than %1 seconds").arg(double(m_watchdog.limit().count()) / 1000.0);
-        m_project.report(QStringLiteral("%1 was stopped: %2.").arg(what, reason));
+        m_host.report(QStringLiteral("%1 was stopped: %2.").arg(what, reason));
         // The handler that was running when the watchdog struck goes; those it was called from
         // were only cut short with it.
         if (handler && !m_stopNoted)
-            m_project.detach(what, reason);
+            m_host.detach(what, reason);
         m_stopNoted = true;
         return false;
     }
     if (result.isError()) {
-        m_project.report(QStringLiteral("%1: %2").arg(what, describe(result)));
+        m_host.report(QStringLiteral("%1: %2").arg(what, describe(result)));
         return false;
     }
     return true;
@@ -199,28 +203,36 @@ QString ScriptRuntime::describe(const QJSValue& error) const
     return text;
 }
 
-MacroProject::RunResult ScriptRuntime::run(const QString& handlerName, const QStringList& parameterNames,
-                                           QList<Variant>& arguments)
+ScriptRuntime::RunResult ScriptRuntime::run(const QString& handlerName, const QStringList& parameterNames,
+                                            QList<Variant>& arguments)
+{
+    RunResult result = RunResult::NoHandler;
+    m_host.runAsMacroCode([&] { result = callHandler(handlerName, parameterNames, arguments); });
+    return result;
+}
+
+ScriptRuntime::RunResult ScriptRuntime::callHandler(const QString& handlerName, const QStringList& parameterNames,
+                                                    QList<Variant>& arguments)
 {
     const QJSValue handler = m_engine.globalObject().property(handlerName);
     if (!handler.isCallable())
-        return MacroProject::RunResult::NoHandler;
+        return RunResult::NoHandler;
     QJSValue event = m_engine.newObject();
     for (int i = 0; i < arguments.size() && i < parameterNames.size(); ++i)
         event.setProperty(parameterNames.at(i), m_bridge.toScript(arguments.at(i)));
     if (!callGuarded(handlerName, handler, {event}))
-        return MacroProject::RunResult::Failed;
+        return RunResult::Failed;
     QList<Variant> left = arguments;
     try {
         for (int i = 0; i < left.size() && i < parameterNames.size(); ++i)
             left[i] = m_bridge.fromScript(event.property(parameterNames.at(i)));
     } catch (const RuntimeError& error) {
-        m_project.report(QStringLiteral("%1: an argument was given a value it cannot hold (%2).")
+        m_host.report(QStringLiteral("%1: an argument was given a value it cannot hold (%2).")
                              .arg(handlerName, error.Description()));
-        return MacroProject::RunResult::Failed;
+        return RunResult::Failed;
     }
     arguments = left;
-    return MacroProject::RunResult::Ran;
+    return RunResult::Ran;
 }
 
 } // namespace kelvane

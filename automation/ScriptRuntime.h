@@ -1,6 +1,6 @@
 #pragma once
 
-#include "automation/MacroProject.h"
+#include "automation/AbstractScriptHost.h"
 #include "automation/ScriptBridge.h"
 #include "automation/ScriptWatchdog.h"
 
@@ -12,23 +12,28 @@ namespace kelvane {
 // scope, its items and the application object as globals, the members of those objects
 // reachable by name alone unless a global of the scripts' own has the name (macro code may
 // write `KBName` for `KnowledgeBase.KBName`), and constructors for the classes macro code may create (Collection,
-// MenuItem, Property, clsControl, Page, URI, clsAction, clsClipboard).
+// MenuItem, Property, clsControl, Page, URI, clsAction, clsClipboard). It reaches the project
+// only as its host.
 class ScriptRuntime {
 public:
-    explicit ScriptRuntime(MacroProject& project);
+    explicit ScriptRuntime(AbstractScriptHost& host);
     ~ScriptRuntime();
     ScriptRuntime(const ScriptRuntime&) = delete;
     ScriptRuntime& operator=(const ScriptRuntime&) = delete;
 
     void setGlobal(const QString& name, const platform::automation::WeakDispatchObject& object);
 
-    MacroProject::RunResult run(const QString& handlerName, const QStringList& parameterNames,
-                                QList<kelvane::Variant>& arguments);
+    using RunResult = AbstractScriptHost::RunResult;
+    // Runs the handler, as the project's macro code, with an event object whose properties are the
+    // arguments by their names; once it has run, the arguments are taken back from the event object.
+    RunResult run(const QString& handlerName, const QStringList& parameterNames, QList<kelvane::Variant>& arguments);
 
     // The last run was stopped because it took too much memory: the engine may still hold it.
     bool stoppedForMemory() const { return m_watchdog.lastStop() == ScriptWatchdog::Stop::Memory; }
 
 private:
+    RunResult callHandler(const QString& handlerName, const QStringList& parameterNames,
+                          QList<kelvane::Variant>& arguments);
     void installConstructors();
     // Globals for the members of the items and the application object.
     void installUnqualifiedMembers();
@@ -41,7 +46,7 @@ private:
     bool succeeded(const QString& what, const QJSValue& result, bool outermost, bool handler);
     QString describe(const QJSValue& error) const;
 
-    MacroProject& m_project;
+    AbstractScriptHost& m_host;
     QJSEngine m_engine;
     ScriptBridge m_bridge;
     ScriptWatchdog m_watchdog;
