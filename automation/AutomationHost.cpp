@@ -4,6 +4,7 @@
 #include "automation/CApplication.h"
 #include "automation/HiddenProgramUi.h"
 #include "automation/KnowledgeBase.h"
+#include "automation/KnowledgeBaseProject.h"
 #include "automation/KnowledgeBaseWindow.h"
 #include "automation/MainWindowAdapter.h"
 #include "automation/ProgramClasses.h"
@@ -101,16 +102,31 @@ AutomationHost::AutomationHost(std::chrono::milliseconds scriptTimeLimit)
     , m_application(std::make_shared<CApplication>(*m_macroHost))
 {
     m_macroHost->setProjectSource([this] {
-        const auto knowledgeBase = current();
-        return knowledgeBase ? knowledgeBase->Project() : nullptr;
+        const KnowledgeBaseProject* project = projectOf(current());
+        return project ? project->Project() : nullptr;
     });
     connect(m_macroHost.get(), &APCIntegration::saveRequested, this, [this] {
-        if (const auto knowledgeBase = current())
-            knowledgeBase->ApcProject_Save();
+        if (KnowledgeBaseProject* project = projectOf(current()))
+            project->ApcProject_Save();
     });
 }
 
 AutomationHost::~AutomationHost() = default;
+
+bool AutomationHost::macroCodeRunning() const
+{
+    return m_macroHost->macroCodeRunning();
+}
+
+void AutomationHost::requestShutdown(ShutdownDone done, ShutdownWhen when)
+{
+    m_shutdown.request(std::move(done), when);
+}
+
+std::unique_ptr<AbstractKnowledgeBaseProject> AutomationHost::projectFor(KnowledgeBase& knowledgeBase)
+{
+    return std::make_unique<KnowledgeBaseProject>(*this, knowledgeBase);
+}
 
 std::shared_ptr<KnowledgeBase> AutomationHost::current() const
 {
@@ -133,8 +149,8 @@ std::shared_ptr<KnowledgeBase> AutomationHost::live()
 void AutomationHost::setLive(const std::shared_ptr<KnowledgeBase>& knowledgeBase)
 {
     const auto previous = current();
-    if (previous && previous != knowledgeBase)
-        previous->CloseProject();
+    if (KnowledgeBaseProject* project = previous != knowledgeBase ? projectOf(previous) : nullptr)
+        project->CloseProject();
     basGlobal::CurrentKnowledgeBase = knowledgeBase;
     noteLive();
 }
@@ -167,32 +183,34 @@ void AutomationHost::CreateKnowledgeBase(const std::shared_ptr<clsNetwork>& netw
     const auto knowledgeBase = KnowledgeBase::create();
     knowledgeBase->setNetwork(network);
     knowledgeBase->setUserDocument(documentPath);
-    knowledgeBase->OpenProject(documentPath, true);
-    knowledgeBase->Class_Connect();
+    if (KnowledgeBaseProject* project = projectOf(knowledgeBase)) {
+        project->OpenProject(documentPath, true);
+        project->Class_Connect();
+    }
     setLive(knowledgeBase);
 }
 
 void AutomationHost::ReleaseKnowledgeBase()
 {
-    if (const auto knowledgeBase = current())
-        knowledgeBase->CloseProject();
+    if (KnowledgeBaseProject* project = projectOf(current()))
+        project->CloseProject();
     basGlobal::CurrentKnowledgeBase.reset();
     noteLive();
 }
 
 bool AutomationHost::SaveProject(const QString& documentPath)
 {
-    const auto knowledgeBase = current();
+    KnowledgeBaseProject* project = projectOf(current());
     m_macroHost->commitEditor();
-    return !knowledgeBase || knowledgeBase->WriteProject(documentPath);
+    return !project || project->WriteProject(documentPath);
 }
 
 bool AutomationHost::QueryUnload()
 {
-    const auto knowledgeBase = current();
-    if (!knowledgeBase)
+    const KnowledgeBaseProject* project = projectOf(current());
+    if (!project)
         return true;
-    switch (m_macroHost->QueryUnload(knowledgeBase->Project())) {
+    switch (m_macroHost->QueryUnload(project->Project())) {
     case platform::msgbox::Yes: return m_window && m_window->SaveDocument();
     case platform::msgbox::Cancel: return false;
     default: return true;
@@ -231,7 +249,8 @@ void AutomationHost::OpenProject(const QString& documentPath)
     // The window saved the document there, as the user (or a macro with the user's leave) chose.
     if (const auto knowledgeBase = current()) {
         knowledgeBase->setUserDocument(documentPath);
-        knowledgeBase->ReopenProject(documentPath);
+        if (KnowledgeBaseProject* project = projectOf(knowledgeBase))
+            project->ReopenProject(documentPath);
     }
 }
 
@@ -269,11 +288,6 @@ void AutomationHost::FireMenuClick(const QString& identifier)
 void AutomationHost::PollMacroHost()
 {
     m_macroHost->Poll();
-}
-
-AutomationHost* automationHost()
-{
-    return dynamic_cast<AutomationHost*>(&platform::Service<AbstractKnowledgeBaseHost>::get());
 }
 
 AutomationInstallation::AutomationInstallation(std::chrono::milliseconds scriptTimeLimit)

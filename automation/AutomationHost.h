@@ -1,5 +1,6 @@
 #pragma once
 
+#include "automation/AbstractAutomationHost.h"
 #include "automation/ShutdownRequest.h"
 #include "platform/automation/Activator.h"
 #include "shell/AbstractKnowledgeBaseHost.h"
@@ -25,8 +26,8 @@ class KnowledgeBaseWindow;
 // program's one live knowledge base in basGlobal::CurrentKnowledgeBase, so that every caller
 // (the shell, the diagram's and the consultation's raisers, automation clients, macro code)
 // reaches the same object; when none is open, the first caller gets a new one, bound to the
-// network the main window shows.
-class AutomationHost : public QObject, public AbstractKnowledgeBaseHost {
+// network the main window shows. It keeps each knowledge base's macro project for it.
+class AutomationHost : public QObject, public AbstractKnowledgeBaseHost, public AbstractAutomationHost {
     Q_OBJECT
 
 public:
@@ -34,7 +35,7 @@ public:
     ~AutomationHost() override;
 
     // The main window; null until its load has started the macro host.
-    KnowledgeBaseWindow* window() const { return m_window.get(); }
+    KnowledgeBaseWindow* window() const override { return m_window.get(); }
     APCIntegration& macroHost() const { return *m_macroHost; }
     std::shared_ptr<CApplication> application() const { return m_application; }
 
@@ -51,14 +52,20 @@ public:
     // The program's shutdown as the knowledge base asks for it.
     ShutdownRequest& shutdown() { return m_shutdown; }
     // An event of a knowledge base is being raised (nested ones counted).
-    void beginEvent() { ++m_eventsUnderWay; }
-    void endEvent() { --m_eventsUnderWay; }
+    void beginEvent() override { ++m_eventsUnderWay; }
+    void endEvent() override { --m_eventsUnderWay; }
     bool eventUnderWay() const { return m_eventsUnderWay > 0; }
     // A step of a consultation is raising its event (nested ones counted): the consultation
     // holds a node of the open document meanwhile, so the document must not be replaced.
     void beginConsultationStep() { ++m_consultationSteps; }
     void endConsultationStep() { --m_consultationSteps; }
-    bool consultationStepUnderWay() const { return m_consultationSteps > 0; }
+    bool consultationStepUnderWay() const override { return m_consultationSteps > 0; }
+
+    // --- AbstractAutomationHost (the rest) -----------------------------------------------------------
+
+    bool macroCodeRunning() const override;
+    void requestShutdown(ShutdownDone done, ShutdownWhen when) override;
+    std::unique_ptr<AbstractKnowledgeBaseProject> projectFor(KnowledgeBase& knowledgeBase) override;
     // The user-interface services the installation put in place; null without one.
     HiddenProgramUi* hiddenUi() const { return m_hiddenUi; }
     void setHiddenUi(HiddenProgramUi* ui) { m_hiddenUi = ui; }
@@ -109,9 +116,6 @@ private:
     int m_noticeHolds = 0;
     QStringList m_heldNotices;
 };
-
-// The automation host the program installed; null when the shell runs without one.
-AutomationHost* automationHost();
 
 // Installs the automation host as the shell's knowledge-base host, the live knowledge base as
 // the one the diagram and the consultation raise their events on, and the user-interface

@@ -1,14 +1,11 @@
 #include "automation/KnowledgeBase.h"
 
-#include "automation/APCIntegration.h"
-#include "automation/AutomationHost.h"
+#include "automation/AbstractKnowledgeBaseProject.h"
 #include "automation/CollectionObject.h"
 #include "automation/KnowledgeBaseSupport.h"
 #include "automation/KnowledgeBaseWindow.h"
 #include "automation/LastModifiedDate.h"
 #include "automation/LayerObject.h"
-#include "automation/MacroProject.h"
-#include "automation/MacroProjectObject.h"
 #include "automation/MenuItem.h"
 #include "automation/PageObject.h"
 #include "automation/PropertyObject.h"
@@ -70,6 +67,27 @@ DispatchObject KnowledgeBase::dispatchOf(const std::shared_ptr<AbstractKnowledge
     return own ? automation::dispatchOf(own) : DispatchObject();
 }
 
+AbstractKnowledgeBaseProject* KnowledgeBase::documentProject()
+{
+    if (!m_project) {
+        if (AbstractAutomationHost* host = automationHost())
+            m_project = host->projectFor(*this);
+    }
+    return m_project.get();
+}
+
+void KnowledgeBase::setName(const QString& name)
+{
+    trappedVoid(kModule, "Name", [&] {
+        const QString itemName = basLibrary::ReplaceAll(name, QStringLiteral(" "), QStringLiteral("_"));
+        if (itemName.isEmpty() || itemName == m_itemName)
+            return;
+        const QString previous = std::exchange(m_itemName, itemName);
+        if (AbstractKnowledgeBaseProject* project = documentProject())
+            project->itemRenamed(previous);
+    });
+}
+
 // --- The bound network -------------------------------------------------------------------------------
 
 std::shared_ptr<AbstractNetwork> KnowledgeBase::Network()
@@ -122,18 +140,15 @@ std::vector<std::shared_ptr<clsNetwork>> KnowledgeBase::openNetworks()
 
 DispatchObject KnowledgeBase::ApcProject()
 {
-    return m_project ? viewOf<MacroProjectObject>(m_project) : DispatchObject();
+    AbstractKnowledgeBaseProject* project = documentProject();
+    return project ? project->ApcProject() : DispatchObject();
 }
 
 void KnowledgeBase::setApcProject(const DispatchObject& project)
 {
     trappedVoid(kModule, "ApcProject", [&] {
-        if (!project.isNothing() && !modelOf<MacroProjectObject>(project))
-            raiseError(err::TypeMismatch);
-        m_projectItem.reset();
-        m_project = modelOf<MacroProjectObject>(project);
-        if (m_project)
-            m_project->setReservedNames(m_carried.moduleStorageNames());
+        if (AbstractKnowledgeBaseProject* own = documentProject())
+            own->setApcProject(project);
     });
 }
 
@@ -205,7 +220,7 @@ void KnowledgeBase::OpenFile(QString& strFileName)
 
 void KnowledgeBase::OpenFileChecked(QString& strFileName)
 {
-    if (const AutomationHost* host = automationHost(); host && host->consultationStepUnderWay())
+    if (const AbstractAutomationHost* host = automationHost(); host && host->consultationStepUnderWay())
         raiseError(err::InvalidProcedureCall,
                    QStringLiteral("No knowledge base can be opened while a step of the consultation is under way."));
     if (strFileName.isEmpty())
@@ -233,8 +248,8 @@ void KnowledgeBase::OpenFileChecked(QString& strFileName)
     if (chosenByUser)
         m_userDocument = strFileName;
     // The document's own macro project, as the window's open gives it.
-    OpenProject(strFileName, true);
-    Class_Connect();
+    if (AbstractKnowledgeBaseProject* project = documentProject())
+        project->documentOpened(strFileName);
     Refresh();
     // A Load handler that opens a document does not start another Load.
     if (!m_loadUnderWay) {
@@ -292,8 +307,8 @@ void KnowledgeBase::Refresh()
         KnowledgeBaseWindow* window = mainWindow();
         if (basGlobal::MainWindowReady == 1 && window)
             window->ctlPelnet1().DrawNetwork();
-        if (m_project)
-            m_project->setName(withoutBlanks(KBName()));
+        if (AbstractKnowledgeBaseProject* project = documentProject())
+            project->followName();
     });
 }
 
@@ -440,8 +455,8 @@ void KnowledgeBase::QuitThen(ShutdownDone done)
 {
     m_quitRequested = true;
     // The shutdown runs once the caller has its answer; a veto keeps the program running.
-    if (AutomationHost* host = automationHost(); host && host->window())
-        host->shutdown().request(std::move(done), ShutdownRequest::When::Later);
+    if (AbstractAutomationHost* host = automationHost(); host && host->window())
+        host->requestShutdown(std::move(done), AbstractAutomationHost::ShutdownWhen::Later);
     else if (done)
         done(false, {});
 }
@@ -459,25 +474,31 @@ void KnowledgeBase::CloseFile()
 void KnowledgeBase::CloseFileThen(ShutdownDone done)
 {
     trappedVoid(kModule, "CloseFile", [&] {
-        AutomationHost* host = automationHost();
+        AbstractAutomationHost* host = automationHost();
         KnowledgeBaseWindow* window = mainWindow();
         if (host && window && !BoundNetwork()->ParentDisplay.expired() && window->ctlPelnet1().ParentForm) {
             // The project goes with the window; a refused shutdown keeps both.
             std::weak_ptr<KnowledgeBase> self = shared_from_this();
-            host->shutdown().request(
+            host->requestShutdown(
                 [self, done = std::move(done)](bool ended, const QStringList& unshown) {
                     if (const auto knowledgeBase = self.lock(); knowledgeBase && ended)
-                        knowledgeBase->CloseProject();
+                        knowledgeBase->closeProject();
                     if (done)
                         done(ended, unshown);
                 },
-                ShutdownRequest::When::AsSoonAsSafe);
+                AbstractAutomationHost::ShutdownWhen::AsSoonAsSafe);
             return;
         }
-        CloseProject();
+        closeProject();
         if (done)
             done(false, {});
     });
+}
+
+void KnowledgeBase::closeProject()
+{
+    if (AbstractKnowledgeBaseProject* project = documentProject())
+        project->CloseProject();
 }
 
 bool KnowledgeBase::Visible() const

@@ -3,7 +3,6 @@
 #include "consult/AbstractConsultationEvents.h"
 #include "diagram/AbstractKnowledgeBaseEvents.h"
 #include "model/AbstractKnowledgeBase.h"
-#include "automation/ProjectStorage.h"
 #include "platform/automation/DispatchObject.h"
 
 #include <QObject>
@@ -11,23 +10,18 @@
 #include <functional>
 #include <memory>
 
-namespace platform::automation {
-class EventConnection;
-}
-
 namespace kelvane {
 
-class AbstractProgressBar;
+class AbstractKnowledgeBaseProject;
 class Link;
 class Node;
 class clsNetwork;
-class MacroProject;
 
 // The document object of the open knowledge base, as automation clients and the knowledge
 // base's macro project see it: a thin view onto the network it is bound to, the main window
 // and its diagram control, with the sixteen events through which a consultation is followed and
-// steered. The program holds one live instance (see AutomationHost); it owns the knowledge
-// base's macro project.
+// steered. The program holds one live instance (see AutomationHost); it owns the macro project
+// of its document, which the automation host keeps for it.
 //
 // The properties, methods and signals below are the automation interface (_KnowledgeBase and
 // __KnowledgeBase, in slot order). Every member runs under the common error trap: a failure ends
@@ -184,31 +178,9 @@ public:
     QStringList MenuItemNames();
     QStringList ReportMenuItemNames();
 
-    // The macro project: a new empty one named after the knowledge base; the project stored
-    // with the document `documentName` (the file name when empty); the project's item for this
-    // object, through which its handlers hear the events; the save of the project with the
-    // document; and the close.
-    void NewProject();
-    // `tellForeign`: the user is told when the storage carries data of other programs (macros of
-    // another kind among them).
-    bool OpenProject(const QString& documentName = {}, bool tellForeign = false);
-    void Class_Connect();
-    // Writes the project for the document about to be saved at `documentPath`: into that compound
-    // file, or into the file beside a document kept as XML, with every entry the document's
-    // storage held besides it. True when written, or when there is nothing to write. A storage
-    // named "Macros" that another program wrote is not replaced: the user is told, nothing is
-    // written and the result is false.
-    bool WriteProject(const QString& documentPath);
-    // The project, then the document through the diagram control; the result of the document's save.
-    bool SaveProj(const QString& documentName, AbstractProgressBar* progressBar);
-    void CloseProject();
-    // After a save: the project is read again from the document's storage. When it cannot be
-    // read, the project in memory is kept, so the next save writes it again.
-    void ReopenProject(const QString& documentName);
-    std::shared_ptr<MacroProject> Project() const { return m_project; }
-    // The editor's save: the project with its document, through the program's save (a read-only
-    // document is refused; an unnamed one is first given a name).
-    void ApcProject_Save();
+    // The macro project of the document, as the automation host keeps it for this knowledge base
+    // (made on first use); null without an automation host.
+    AbstractKnowledgeBaseProject* documentProject();
 
     // The items of MenuItems, then of ReportMenuItems, whose name is `name`.
     std::vector<DispatchObject> MenuItemsNamed(const QString& name);
@@ -269,30 +241,20 @@ private:
     // The networks of the diagram control, or the bound one alone when no window is there.
     std::vector<std::shared_ptr<clsNetwork>> openNetworks();
     void markChanged(const std::shared_ptr<Node>& node);
-    // Where the project of the document is kept: the ".vba" file beside a document kept as XML
-    // (whatever its name), else the document itself.
-    QString projectFileOf(const QString& documentName);
-    // A project named after the knowledge base's name text, blanks kept, for a document without
-    // one (or whose project could not be read).
-    void startUnstoredProject();
-    // Keeps what the project's file holds besides the project, to be written back with it; no
-    // module may take the name of a storage kept among the modules.
-    void carry(projectstorage::CarriedEntries carried);
     // Raises the event under the error trap, counted as an event under way.
     template <class Body>
     void raising(const char* raiser, Body&& body);
     // Macro code may write `fileName` (another file than the user's document) only with the
     // user's leave, which makes it the user's document; raises PathFileAccess when it has none.
     void requireLeaveToWrite(const QString& fileName);
-    QString documentNameOr(const QString& documentName);
+    // The document's macro project goes.
+    void closeProject();
     std::vector<DispatchObject> menuItemsIn(const DispatchObject& collection);
     void rebuildMenus(bool tools);
 
     QString m_guid;
     std::shared_ptr<clsNetwork> m_network;
-    std::shared_ptr<MacroProject> m_project;
-    std::unique_ptr<platform::automation::EventConnection> m_projectItem;
-    projectstorage::CarriedEntries m_carried;
+    std::unique_ptr<AbstractKnowledgeBaseProject> m_project;
     QString m_itemName = QStringLiteral("KnowledgeBase");
     QString m_userDocument;
     bool m_loadUnderWay = false;

@@ -47,7 +47,7 @@ public:
     EventUnderWay& operator=(const EventUnderWay&) = delete;
 
 private:
-    AutomationHost* m_host;
+    AbstractAutomationHost* m_host;
 };
 
 } // namespace

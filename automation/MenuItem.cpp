@@ -1,6 +1,6 @@
 #include "automation/MenuItem.h"
 
-#include "automation/AutomationHost.h"
+#include "automation/AbstractAutomationHost.h"
 #include "automation/KnowledgeBaseWindow.h"
 
 namespace kelvane {
@@ -9,7 +9,7 @@ void MenuItem::setName(const QString& name)
 {
     m_name = name;
     // The item may stand in either menu: both are built again.
-    if (AutomationHost* host = automationHost(); host && host->window()) {
+    if (AbstractAutomationHost* host = automationHost(); host && host->window()) {
         host->window()->PopulateToolsMenu();
         host->window()->PopulateReportsMenu();
     }

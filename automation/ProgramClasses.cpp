@@ -44,7 +44,7 @@ const platform::automation::ClassServer& programClassServer()
                          [] { return std::shared_ptr<QObject>(KnowledgeBase::create()); }},
             ServedClass {registrationOf(CApplication::kClassName), &CApplication::staticMetaObject, {},
                          []() -> std::shared_ptr<QObject> {
-                             const AutomationHost* host = automationHost();
+                             const auto* host = dynamic_cast<const AutomationHost*>(automationHost());
                              return host ? host->application() : nullptr;
                          }},
             served<MenuItem>(),

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "automation/AbstractAutomationHost.h"
+
 #include <QObject>
 #include <QStringList>
 #include <QTimer>
@@ -19,13 +21,8 @@ class ShutdownRequest : public QObject {
     Q_OBJECT
 
 public:
-    // Told once the shutdown ran: whether the program ended, and the messages the hidden program
-    // did not show meanwhile.
-    using Done = std::function<void(bool ended, const QStringList& unshown)>;
-    enum class When {
-        Later,        // once the caller has returned, at the earliest
-        AsSoonAsSafe, // at once when nothing is under way
-    };
+    using Done = AbstractAutomationHost::ShutdownDone;
+    using When = AbstractAutomationHost::ShutdownWhen;
 
     explicit ShutdownRequest(AutomationHost& host);
 

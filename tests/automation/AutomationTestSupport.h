@@ -2,6 +2,7 @@
 
 #include "automation/AutomationHost.h"
 #include "automation/KnowledgeBase.h"
+#include "automation/KnowledgeBaseProject.h"
 #include "automation/KnowledgeBaseWindow.h"
 #include "automation/MacroProject.h"
 #include "automation/ProjectStorage.h"

@@ -683,7 +683,7 @@ TEST_F(ServedProgram, ObjectsHandedOutArePathsThatAnswerWhileTheirObjectLives)
     const QString project = get(QStringLiteral("ApcProject")).value<QDBusObjectPath>().path();
     EXPECT_EQ(project, QStringLiteral("/KnowledgeBase/ApcProject"));
     EXPECT_EQ(get(project, QStringLiteral("org.kelvane.Kelvane.MacroProject"), QStringLiteral("Name")).toString(),
-              automation.host().current()->Project()->Name());
+              projectOf(automation.host().current())->Project()->Name());
     EXPECT_EQ(get(get(QStringLiteral("Report")).value<QDBusObjectPath>().path(), QStringLiteral("org.kelvane.Kelvane.Report"),
                   QStringLiteral("Name"))
                   .toString(),

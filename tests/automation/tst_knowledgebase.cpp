@@ -281,7 +281,7 @@ TEST_F(KnowledgeBaseObject, TheDiagramsClipboardShowsWhatItRecordedAsNodesAndPag
     entry.put(QStringLiteral("Object"), entry.get(QStringLiteral("OriginalObject")));
     EXPECT_EQ(copy->Object.object<clsNetwork>(), network);
 
-    knowledgeBase->Project()->addModule(QStringLiteral("Module1"), QStringLiteral(R"(
+    projectOf(knowledgeBase)->Project()->addModule(QStringLiteral("Module1"), QStringLiteral(R"(
         function KnowledgeBase_Load(e) {
             const clipboard = new clsClipboard();
             for (let i = 0; i < 45; ++i) {
@@ -299,5 +299,5 @@ TEST_F(KnowledgeBaseObject, TheDiagramsClipboardShowsWhatItRecordedAsNodesAndPag
     )"));
     bool cancel = false;
     knowledgeBase->FireLoad(cancel);
-    EXPECT_TRUE(cancel) << qPrintable(knowledgeBase->Project()->output().join(u'\n'));
+    EXPECT_TRUE(cancel) << qPrintable(projectOf(knowledgeBase)->Project()->output().join(u'\n'));
 }

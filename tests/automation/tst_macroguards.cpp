@@ -41,12 +41,12 @@ protected:
     std::shared_ptr<KnowledgeBase> withCode(const QString& code)
     {
         const auto knowledgeBase = startWith(network);
-        knowledgeBase->Project()->addModule(QStringLiteral("Module1"), code);
+        projectOf(knowledgeBase)->Project()->addModule(QStringLiteral("Module1"), code);
         return knowledgeBase;
     }
     QString output(const std::shared_ptr<KnowledgeBase>& knowledgeBase) const
     {
-        return knowledgeBase->Project()->output().join(u'\n');
+        return projectOf(knowledgeBase)->Project()->output().join(u'\n');
     }
     std::shared_ptr<clsNetwork> network = test::twoNodeNetwork();
 };
@@ -414,8 +414,8 @@ TEST_F(MacrosInTheProgram, AnXMLDocumentOfAnyNameKeepsItsMacrosBesideIt)
 
     frmNavigate& w = load(document);
     const auto knowledgeBase = automation.host().current();
-    ASSERT_TRUE(knowledgeBase && knowledgeBase->Project());
-    ASSERT_EQ(knowledgeBase->Project()->modules().size(), 1);
+    ASSERT_TRUE(knowledgeBase && projectOf(knowledgeBase)->Project());
+    ASSERT_EQ(projectOf(knowledgeBase)->Project()->modules().size(), 1);
     ASSERT_TRUE(w.mnuFileSave_Click());
     EXPECT_EQ(projectText(side), QStringLiteral("var kept = true;"));
 }

@@ -30,7 +30,7 @@ protected:
     std::shared_ptr<KnowledgeBase> withCode(const QString& code)
     {
         const auto knowledgeBase = startWith(network);
-        knowledgeBase->Project()->addModule(QStringLiteral("Module1"), code);
+        projectOf(knowledgeBase)->Project()->addModule(QStringLiteral("Module1"), code);
         return knowledgeBase;
     }
     std::shared_ptr<clsNetwork> network = test::twoNodeNetwork();
@@ -70,7 +70,7 @@ TEST_F(MacroHandlers, ScriptErrorsAndEndlessLoopsAreContained)
             e.Cancel = nodes == 2 && Application.Name.length > 0;
         }
     )"));
-    knowledgeBase->Project()->addModule(QStringLiteral("Broken"), QStringLiteral("var = ;"));
+    projectOf(knowledgeBase)->Project()->addModule(QStringLiteral("Broken"), QStringLiteral("var = ;"));
     const auto node = test::nodeAt(*network, 1, 1);
 
     bool cancel = false;
@@ -88,7 +88,7 @@ TEST_F(MacroHandlers, ScriptErrorsAndEndlessLoopsAreContained)
     host().FireUnload(cancel);
     EXPECT_TRUE(cancel);
 
-    const QString output = knowledgeBase->Project()->output().join(u'\n');
+    const QString output = projectOf(knowledgeBase)->Project()->output().join(u'\n');
     EXPECT_TRUE(output.contains(QStringLiteral("Module Broken"))) << qPrintable(output);
     EXPECT_TRUE(output.contains(QStringLiteral("broken"))) << qPrintable(output);
     EXPECT_TRUE(output.contains(QStringLiteral("KnowledgeBase_AfterPrecondition was stopped"))) << qPrintable(output);
@@ -105,8 +105,8 @@ TEST_F(MacroHandlers, FailingMembersThrowScriptErrorsAndALoadHandlerMayOpenItsDo
             KnowledgeBase.OpenFile();
         }
     )"));
-    ASSERT_TRUE(knowledgeBase->SaveProj({}, nullptr));
-    const auto running = knowledgeBase->Project();
+    ASSERT_TRUE(projectOf(knowledgeBase)->SaveProj({}, nullptr));
+    const auto running = projectOf(knowledgeBase)->Project();
     const auto loads = std::make_shared<int>(0);
     const auto counting = knowledgeBase->dispatch().advise(std::make_shared<test::EventCounter>(QStringLiteral("Load"), loads));
 
@@ -115,8 +115,8 @@ TEST_F(MacroHandlers, FailingMembersThrowScriptErrorsAndALoadHandlerMayOpenItsDo
     EXPECT_TRUE(cancel);
     EXPECT_EQ(*loads, 1) << "an open inside a Load starts no other Load";
     // The document's own project, read again from its file.
-    EXPECT_NE(knowledgeBase->Project(), running);
-    EXPECT_EQ(knowledgeBase->Project()->modules(), running->modules());
+    EXPECT_NE(projectOf(knowledgeBase)->Project(), running);
+    EXPECT_EQ(projectOf(knowledgeBase)->Project()->modules(), running->modules());
 }
 
 TEST_F(MacroHandlers, MacroCodeReachesTheModelThroughTheObjectModel)
@@ -158,7 +158,7 @@ TEST_F(MacroHandlers, MacroCodeReachesTheModelThroughTheObjectModel)
     )"));
     bool cancel = false;
     host().FireLoad(cancel);
-    EXPECT_TRUE(cancel) << qPrintable(knowledgeBase->Project()->output().join(u'\n'));
+    EXPECT_TRUE(cancel) << qPrintable(projectOf(knowledgeBase)->Project()->output().join(u'\n'));
     EXPECT_EQ(test::nodeAt(*network, 2, 1)->Question->Text(), QStringLiteral("Is it C?"));
     ASSERT_EQ(network->Properties.Count(), 1);
     EXPECT_EQ(network->Properties.KeyAt(1), QStringLiteral("Reviewer"));
@@ -198,7 +198,7 @@ TEST_F(MacroHandlers, AHandlerThatReplacesNode1HandsItBackFromEveryConsultationE
     qint16 flag = 0;
     knowledgeBase->FireNodeAfterQuestion(node, flag);
     EXPECT_EQ(node, nullptr) << "Nothing is handed back too";
-    EXPECT_TRUE(knowledgeBase->Project()->output().isEmpty()) << qPrintable(knowledgeBase->Project()->output().join(u'\n'));
+    EXPECT_TRUE(projectOf(knowledgeBase)->Project()->output().isEmpty()) << qPrintable(projectOf(knowledgeBase)->Project()->output().join(u'\n'));
 }
 
 TEST_F(MacroHandlers, MembersOfTheKnowledgeBaseAndTheApplicationNeedNoObjectName)
@@ -215,7 +215,7 @@ TEST_F(MacroHandlers, MembersOfTheKnowledgeBaseAndTheApplicationNeedNoObjectName
     )js"));
     bool cancel = false;
     host().FireLoad(cancel);
-    EXPECT_TRUE(cancel) << qPrintable(knowledgeBase->Project()->output().join(u'\n'));
+    EXPECT_TRUE(cancel) << qPrintable(projectOf(knowledgeBase)->Project()->output().join(u'\n'));
     EXPECT_EQ(network->Name()->Text(), QStringLiteral("Two nodes (checked)"));
     EXPECT_EQ(network->Layers().Count(), 3);
     EXPECT_TRUE(network->Copyright()->Text().isEmpty()) << "a global of the module's own is not the member";
@@ -232,7 +232,7 @@ TEST_F(MacroHandlers, TheProjectItemsNameNamesTheHandlersAndTheGlobal)
     EXPECT_EQ(knowledgeBase->Name(), QStringLiteral("Cars_and_vans"));
     bool cancel = false;
     host().FireUnload(cancel);
-    EXPECT_TRUE(cancel) << qPrintable(knowledgeBase->Project()->output().join(u'\n'));
+    EXPECT_TRUE(cancel) << qPrintable(projectOf(knowledgeBase)->Project()->output().join(u'\n'));
 }
 
 namespace {

@@ -98,8 +98,8 @@ protected:
     {
         network->setFileName(fileName);
         const auto knowledgeBase = startWith(network);
-        knowledgeBase->Project()->addModule(QStringLiteral("Module1"), code);
-        knowledgeBase->Project()->addModule(QStringLiteral("Events"), QStringLiteral("// caf\u00e9 \u20ac"));
+        projectOf(knowledgeBase)->Project()->addModule(QStringLiteral("Module1"), code);
+        projectOf(knowledgeBase)->Project()->addModule(QStringLiteral("Events"), QStringLiteral("// caf\u00e9 \u20ac"));
         return knowledgeBase;
     }
 
@@ -108,8 +108,8 @@ protected:
     {
         auto knowledgeBase = KnowledgeBase::create();
         knowledgeBase->setNetwork(network);
-        knowledgeBase->OpenProject(fileName, true);
-        return knowledgeBase->Project();
+        projectOf(knowledgeBase)->OpenProject(fileName, true);
+        return projectOf(knowledgeBase)->Project();
     }
 
     std::shared_ptr<clsNetwork> network = test::twoNodeNetwork();
@@ -121,18 +121,18 @@ TEST_F(ProjectStorage, AnXMLDocumentKeepsItsProjectInTheFileBesideIt)
 {
     const QString document = scratch(QStringLiteral("cars.xml"));
     const auto knowledgeBase = documentWithCode(document, QStringLiteral("function KnowledgeBase_Load(e) {}"));
-    ASSERT_TRUE(knowledgeBase->SaveProj({}, nullptr));
+    ASSERT_TRUE(projectOf(knowledgeBase)->SaveProj({}, nullptr));
     EXPECT_TRUE(QFile::exists(document));
     ASSERT_TRUE(QFile::exists(scratch(QStringLiteral("cars.vba"))));
 
     const auto project = reopened(document);
-    EXPECT_EQ(project->modules(), knowledgeBase->Project()->modules());
+    EXPECT_EQ(project->modules(), projectOf(knowledgeBase)->Project()->modules());
     EXPECT_EQ(project->Name(), QStringLiteral("Two nodes")) << "named after the knowledge base, blanks kept";
     EXPECT_TRUE(ui->messageBoxes.empty());
 
     // A project that cannot be written keeps the document from being saved.
     network->setFileName(scratch(QStringLiteral("no such folder/cars.xml")));
-    EXPECT_FALSE(knowledgeBase->SaveProj({}, nullptr));
+    EXPECT_FALSE(projectOf(knowledgeBase)->SaveProj({}, nullptr));
     EXPECT_FALSE(QFile::exists(scratch(QStringLiteral("no such folder/cars.xml"))));
 
     // A document without a side file gets a new project named after it, blanks kept.
@@ -144,13 +144,13 @@ TEST_F(ProjectStorage, ACompoundDocumentKeepsItsProjectInAStorageOfItsOwn)
 {
     const QString document = scratch(QStringLiteral("cars.qkb"));
     const auto knowledgeBase = documentWithCode(document, QStringLiteral("var answer = 42;"));
-    ASSERT_TRUE(knowledgeBase->SaveProj({}, nullptr));
+    ASSERT_TRUE(projectOf(knowledgeBase)->SaveProj({}, nullptr));
 
     const StorageEntry root = platform::compoundfile::read(bytesOf(document));
     const StorageEntry* macros = root.findChild(QStringLiteral("Macros"));
     ASSERT_TRUE(macros && macros->isStorage);
     EXPECT_TRUE(root.findChild(QStringLiteral("GUID"))) << "the document was written into the same file";
-    EXPECT_EQ(reopened(document)->modules(), knowledgeBase->Project()->modules());
+    EXPECT_EQ(reopened(document)->modules(), projectOf(knowledgeBase)->Project()->modules());
 
     // The document opens as it was saved.
     const auto shown = clsNetwork::create();
@@ -184,7 +184,7 @@ TEST_F(ProjectStorage, MacrosOfAnotherKindSurviveEverySaveByteForByte)
     // A compound document and a side file, each carrying another program's macros.
     const QString document = scratch(QStringLiteral("foreign.qkb"));
     const QString saved = scratch(QStringLiteral("copy.qkb"));
-    documentWithCode(document, QStringLiteral("var x = 1;"))->SaveProj({}, nullptr);
+    projectOf(documentWithCode(document, QStringLiteral("var x = 1;")))->SaveProj({}, nullptr);
     StorageEntry root = platform::compoundfile::read(bytesOf(document));
     root.children.push_back(foreignMacros());
     root.children.push_back(stream(QStringLiteral("\x05SummaryInformation"), QByteArray("\xfe\xff\x00\x00", 4)));
@@ -197,18 +197,18 @@ TEST_F(ProjectStorage, MacrosOfAnotherKindSurviveEverySaveByteForByte)
     const auto knowledgeBase = KnowledgeBase::create();
     knowledgeBase->setNetwork(network);
     host().setLive(knowledgeBase);
-    knowledgeBase->OpenProject({}, true);
+    projectOf(knowledgeBase)->OpenProject({}, true);
     ASSERT_EQ(ui->messageBoxes.size(), 1u);
     EXPECT_TRUE(ui->messageBoxes.front().text.contains(QStringLiteral("macros of another kind")));
 
     network->setFileName(saved);
-    ASSERT_TRUE(knowledgeBase->SaveProj({}, nullptr));
+    ASSERT_TRUE(projectOf(knowledgeBase)->SaveProj({}, nullptr));
     const StorageEntry copy = platform::compoundfile::read(bytesOf(saved));
     ASSERT_TRUE(copy.findChild(QStringLiteral("VBA")));
     EXPECT_TRUE(sameEntry(*copy.findChild(QStringLiteral("VBA")), foreignMacros()));
     EXPECT_TRUE(copy.findChild(QStringLiteral("\x05SummaryInformation")));
     EXPECT_TRUE(copy.findChild(QStringLiteral("Macros")));
-    knowledgeBase->ReopenProject(saved);
+    projectOf(knowledgeBase)->ReopenProject(saved);
     EXPECT_EQ(ui->messageBoxes.size(), 1u) << "told once";
     // Once per document in a run, however often it is opened.
     network->setFileName(document);
@@ -227,9 +227,9 @@ TEST_F(ProjectStorage, MacrosOfAnotherKindSurviveEverySaveByteForByte)
     sideFile.write(platform::compoundfile::write(vba));
     sideFile.close();
     network->setFileName(scratch(QStringLiteral("foreign.xml")));
-    knowledgeBase->OpenProject();
+    projectOf(knowledgeBase)->OpenProject();
     network->setFileName(scratch(QStringLiteral("copy.xml")));
-    ASSERT_TRUE(knowledgeBase->SaveProj({}, nullptr));
+    ASSERT_TRUE(projectOf(knowledgeBase)->SaveProj({}, nullptr));
     const StorageEntry sideCopy = platform::compoundfile::read(bytesOf(scratch(QStringLiteral("copy.vba"))));
     EXPECT_TRUE(sameEntry(*sideCopy.findChild(QStringLiteral("VBA")), foreignMacros()));
 }
@@ -238,15 +238,15 @@ TEST_F(ProjectStorage, AProjectThatCannotBeReadIsToldAndNeverLost)
 {
     const QString document = scratch(QStringLiteral("damaged.xml"));
     const auto knowledgeBase = documentWithCode(document, QStringLiteral("var kept = true;"));
-    const auto modules = knowledgeBase->Project()->modules();
+    const auto modules = projectOf(knowledgeBase)->Project()->modules();
     QFile damaged(scratch(QStringLiteral("damaged.vba")));
     ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
     damaged.write("not a compound file");
     damaged.close();
 
     // Reading it again after a save that left a damaged file keeps the project in memory.
-    knowledgeBase->ReopenProject(document);
-    EXPECT_EQ(knowledgeBase->Project()->modules(), modules);
+    projectOf(knowledgeBase)->ReopenProject(document);
+    EXPECT_EQ(projectOf(knowledgeBase)->Project()->modules(), modules);
 
     // Opening it tells the user and starts a new project.
     EXPECT_TRUE(reopened(document)->modules().isEmpty());
@@ -255,7 +255,7 @@ TEST_F(ProjectStorage, AProjectThatCannotBeReadIsToldAndNeverLost)
               QStringLiteral("This file's VBA is read only, already opened exclusively or is the wrong version"));
 
     // The project of a read-only document is read, and marked read-only.
-    ASSERT_TRUE(knowledgeBase->SaveProj({}, nullptr));
+    ASSERT_TRUE(projectOf(knowledgeBase)->SaveProj({}, nullptr));
     QFile::setPermissions(scratch(QStringLiteral("damaged.vba")), QFile::ReadOwner);
     const auto readOnly = reopened(document);
     EXPECT_EQ(readOnly->modules(), modules);
@@ -269,7 +269,7 @@ TEST_F(ProjectStorage, AProjectOfMoreModulesThanAFileHoldsIsRefusedAtSaveAndAtOp
     constexpr quint32 kModules = platform::compoundfile::CompoundDirectory::kMaxEntries;
     const QString document = scratch(QStringLiteral("many.xml"));
     const auto knowledgeBase = documentWithCode(document, QStringLiteral("var kept = true;"));
-    ASSERT_TRUE(knowledgeBase->SaveProj({}, nullptr));
+    ASSERT_TRUE(projectOf(knowledgeBase)->SaveProj({}, nullptr));
     const QString sideFile = scratch(QStringLiteral("many.vba"));
     const QByteArray saved = bytesOf(sideFile);
 
@@ -277,10 +277,10 @@ TEST_F(ProjectStorage, AProjectOfMoreModulesThanAFileHoldsIsRefusedAtSaveAndAtOp
     QList<MacroModule> modules;
     for (quint32 i = 0; i < kModules; ++i)
         modules.append({QStringLiteral("Module%1").arg(i), QStringLiteral("var n = %1;").arg(i)});
-    knowledgeBase->Project()->setModules(modules);
-    EXPECT_FALSE(knowledgeBase->SaveProj({}, nullptr));
+    projectOf(knowledgeBase)->Project()->setModules(modules);
+    EXPECT_FALSE(projectOf(knowledgeBase)->SaveProj({}, nullptr));
     EXPECT_EQ(bytesOf(sideFile), saved);
-    EXPECT_EQ(test::errorNumberOf([&] { projectstorage::writeFile(sideFile, *knowledgeBase->Project()); }),
+    EXPECT_EQ(test::errorNumberOf([&] { projectstorage::writeFile(sideFile, *projectOf(knowledgeBase)->Project()); }),
               err::PathFileAccess);
     EXPECT_EQ(bytesOf(sideFile), saved);
 
@@ -303,7 +303,7 @@ TEST_F(ProjectStorage, TheEditorsSaveOfAnUnnamedDocumentAsksForAKnowledgeBaseNam
     const auto knowledgeBase = startWith(network);
     network->setFileName({});
     dialogs->queueAnswer(scratch(QStringLiteral("unnamed")));
-    knowledgeBase->ApcProject_Save();
+    projectOf(knowledgeBase)->ApcProject_Save();
     ASSERT_EQ(dialogs->calls.size(), 1u);
     EXPECT_EQ(dialogs->calls.front().request.filterIndex, 1);
     EXPECT_TRUE(dialogs->calls.front().request.filter.startsWith(QStringLiteral("Knowledge Bases (*.qkb)|*.qkb|")));
@@ -317,7 +317,7 @@ TEST_F(ProjectStorage, TheEditorsSaveOfAnUnnamedDocumentAsksForAKnowledgeBaseNam
     locked.close();
     locked.setPermissions(QFile::ReadOwner);
     window->calls.clear();
-    knowledgeBase->ApcProject_Save();
+    projectOf(knowledgeBase)->ApcProject_Save();
     EXPECT_TRUE(window->calls.isEmpty());
     ASSERT_EQ(ui->messageBoxes.size(), 1u);
     EXPECT_EQ(ui->messageBoxes.front().text, network->FileName() + QStringLiteral(" is read only, unable to save file"));
@@ -326,7 +326,7 @@ TEST_F(ProjectStorage, TheEditorsSaveOfAnUnnamedDocumentAsksForAKnowledgeBaseNam
 TEST_F(ProjectStorage, EveryEntryTheProjectDoesNotOwnSurvivesEverySaveByteForByte)
 {
     const QString document = scratch(QStringLiteral("later.qkb"));
-    documentWithCode(document, QStringLiteral("var x = 1;"))->SaveProj({}, nullptr);
+    projectOf(documentWithCode(document, QStringLiteral("var x = 1;")))->SaveProj({}, nullptr);
     StorageEntry root = platform::compoundfile::read(bytesOf(document));
     root.children.eraseIf([](const StorageEntry& entry) { return entry.name == QStringLiteral("Macros"); });
     root.children.push_back(ourStorageWithMore("Name=Later\r\nModule=Module1\r\n",
@@ -339,9 +339,9 @@ TEST_F(ProjectStorage, EveryEntryTheProjectDoesNotOwnSurvivesEverySaveByteForByt
     const auto knowledgeBase = KnowledgeBase::create();
     knowledgeBase->setNetwork(network);
     host().setLive(knowledgeBase);
-    knowledgeBase->OpenProject({}, false);
-    ASSERT_EQ(knowledgeBase->Project()->modules().size(), 1);
-    knowledgeBase->Project()->setModuleText(QStringLiteral("Module1"), QStringLiteral("var changed = true;"));
+    projectOf(knowledgeBase)->OpenProject({}, false);
+    ASSERT_EQ(projectOf(knowledgeBase)->Project()->modules().size(), 1);
+    projectOf(knowledgeBase)->Project()->setModuleText(QStringLiteral("Module1"), QStringLiteral("var changed = true;"));
 
     // No new module takes the name of a storage kept among the modules.
     host().macroHost().ShowIDE();
@@ -349,11 +349,11 @@ TEST_F(ProjectStorage, EveryEntryTheProjectDoesNotOwnSurvivesEverySaveByteForByt
     QTest::mouseClick(host().macroHost().editor()->cmdNewModule(), Qt::LeftButton);
     ASSERT_EQ(ui->messageBoxes.size(), 1u);
     EXPECT_TRUE(ui->messageBoxes.front().text.contains(QStringLiteral("\"attic\""))) << qPrintable(ui->messageBoxes.front().text);
-    EXPECT_EQ(knowledgeBase->Project()->modules().size(), 1);
+    EXPECT_EQ(projectOf(knowledgeBase)->Project()->modules().size(), 1);
 
     const QString saved = scratch(QStringLiteral("later-copy.qkb"));
     network->setFileName(saved);
-    ASSERT_TRUE(knowledgeBase->SaveProj({}, nullptr));
+    ASSERT_TRUE(projectOf(knowledgeBase)->SaveProj({}, nullptr));
     const StorageEntry copy = platform::compoundfile::read(bytesOf(saved));
     const StorageEntry* macros = copy.findChild(QStringLiteral("Macros"));
     ASSERT_TRUE(macros && macros->findChild(QStringLiteral("Notes")) && macros->findChild(QStringLiteral("Modules")));
@@ -370,7 +370,7 @@ TEST_F(ProjectStorage, EveryEntryTheProjectDoesNotOwnSurvivesEverySaveByteForByt
     knowledgeBase->setApcProject({});
     const QString bare = scratch(QStringLiteral("later-bare.qkb"));
     network->setFileName(bare);
-    ASSERT_TRUE(knowledgeBase->SaveProj({}, nullptr));
+    ASSERT_TRUE(projectOf(knowledgeBase)->SaveProj({}, nullptr));
     const StorageEntry withoutProject = platform::compoundfile::read(bytesOf(bare));
     ASSERT_TRUE(withoutProject.findChild(QStringLiteral("VBA")));
     EXPECT_TRUE(sameEntry(*withoutProject.findChild(QStringLiteral("VBA")), foreignMacros()));
@@ -396,8 +396,8 @@ TEST_F(ProjectStorage, AStorageNamedMacrosThatAnotherProgramWroteIsNeverReplaced
     const QString document = scratch(QStringLiteral("theirs.xml"));
     network->setFileName(document);
     const auto knowledgeBase = startWith(network);
-    ASSERT_TRUE(knowledgeBase->Project());
-    EXPECT_TRUE(knowledgeBase->Project()->modules().isEmpty());
+    ASSERT_TRUE(projectOf(knowledgeBase)->Project());
+    EXPECT_TRUE(projectOf(knowledgeBase)->Project()->modules().isEmpty());
     ASSERT_EQ(ui->messageBoxes.size(), 1u);
     EXPECT_TRUE(ui->messageBoxes.front().text.contains(QStringLiteral("macros of another kind")));
     ui->messageBoxes.clear();
@@ -405,16 +405,16 @@ TEST_F(ProjectStorage, AStorageNamedMacrosThatAnotherProgramWroteIsNeverReplaced
     // A project without code leaves it as it is.
     const QString saved = scratch(QStringLiteral("theirs-copy.xml"));
     network->setFileName(saved);
-    ASSERT_TRUE(knowledgeBase->SaveProj({}, nullptr));
+    ASSERT_TRUE(projectOf(knowledgeBase)->SaveProj({}, nullptr));
     const StorageEntry copy = platform::compoundfile::read(bytesOf(scratch(QStringLiteral("theirs-copy.vba"))));
     ASSERT_EQ(copy.children.size(), 1u);
     EXPECT_TRUE(sameEntry(copy.children.front(), theirs));
 
     // A project with code is refused, with a message, and nothing is written.
-    knowledgeBase->Project()->addModule(QStringLiteral("Module1"), QStringLiteral("var mine = 1;"));
+    projectOf(knowledgeBase)->Project()->addModule(QStringLiteral("Module1"), QStringLiteral("var mine = 1;"));
     network->setFileName(document);
     ASSERT_TRUE(ui->messageBoxes.empty());
-    EXPECT_FALSE(knowledgeBase->SaveProj({}, nullptr));
+    EXPECT_FALSE(projectOf(knowledgeBase)->SaveProj({}, nullptr));
     ASSERT_EQ(ui->messageBoxes.size(), 1u);
     EXPECT_TRUE(ui->messageBoxes.front().text.contains(QStringLiteral("another program")));
     EXPECT_EQ(bytesOf(side), before);
@@ -424,7 +424,7 @@ TEST_F(ProjectStorage, AStorageNamedMacrosThatAnotherProgramWroteIsNeverReplaced
 TEST_F(ProjectStorage, ARepeatedModuleOrALineBreakInANameNeverSpoilsTheFile)
 {
     const QString document = scratch(QStringLiteral("crafted.qkb"));
-    documentWithCode(document, QStringLiteral("var x = 1;"))->SaveProj({}, nullptr);
+    projectOf(documentWithCode(document, QStringLiteral("var x = 1;")))->SaveProj({}, nullptr);
     StorageEntry root = platform::compoundfile::read(bytesOf(document));
     root.children.eraseIf([](const StorageEntry& entry) { return entry.name == QStringLiteral("Macros"); });
     StorageEntry crafted = ourStorageWithMore("Name=Crafted\r\nModule=Module1\r\nModule=module1\r\nModule=M\r\n",
@@ -437,16 +437,16 @@ TEST_F(ProjectStorage, ARepeatedModuleOrALineBreakInANameNeverSpoilsTheFile)
     const auto knowledgeBase = KnowledgeBase::create();
     knowledgeBase->setNetwork(network);
     host().setLive(knowledgeBase);
-    knowledgeBase->OpenProject({}, false);
-    const auto modules = knowledgeBase->Project()->modules();
+    projectOf(knowledgeBase)->OpenProject({}, false);
+    const auto modules = projectOf(knowledgeBase)->Project()->modules();
     ASSERT_EQ(modules.size(), 2);
     EXPECT_EQ(modules.at(0), (MacroModule {QStringLiteral("Module1"), QStringLiteral("var one = 1;")}));
     EXPECT_EQ(modules.at(1), (MacroModule {QStringLiteral("M__Name=Renamed"), QStringLiteral("var two = 2;")}));
-    EXPECT_EQ(knowledgeBase->Project()->Name(), QStringLiteral("Crafted"));
+    EXPECT_EQ(projectOf(knowledgeBase)->Project()->Name(), QStringLiteral("Crafted"));
 
     // Saved and opened again, the knowledge base opens, with the same project.
-    knowledgeBase->Project()->setName(QStringLiteral("Two\r\nModule=Ghost"));
-    ASSERT_TRUE(knowledgeBase->SaveProj({}, nullptr));
+    projectOf(knowledgeBase)->Project()->setName(QStringLiteral("Two\r\nModule=Ghost"));
+    ASSERT_TRUE(projectOf(knowledgeBase)->SaveProj({}, nullptr));
     const auto again = reopened(document);
     EXPECT_EQ(again->modules(), modules);
     EXPECT_EQ(again->Name(), QStringLiteral("Two  Module=Ghost"));
@@ -462,7 +462,7 @@ TEST_F(ProjectStorage, ARepeatedModuleOrALineBreakInANameNeverSpoilsTheFile)
     twice.children.push_back(stream(QStringLiteral("Module1"), "a"));
     twice.children.push_back(stream(QStringLiteral("MODULE1"), "b"));
     EXPECT_EQ(test::errorNumberOf([&] { platform::compoundfile::write(twice); }), err::PathFileAccess);
-    EXPECT_EQ(test::errorNumberOf([&] { knowledgeBase->Project()->addModule(QStringLiteral("A\nB")); }),
+    EXPECT_EQ(test::errorNumberOf([&] { projectOf(knowledgeBase)->Project()->addModule(QStringLiteral("A\nB")); }),
               err::InvalidProcedureCall);
 }
 
@@ -472,17 +472,17 @@ TEST_F(ProjectStorage, AProjectIsWrittenToAndReadFromAFileOfItsOwn)
     const QString document = scratch(QStringLiteral("exported.xml"));
     const auto knowledgeBase = documentWithCode(document, QStringLiteral("var exported = true;"));
     APCIntegration& macros = host().macroHost();
-    EXPECT_FALSE(APCIntegration::HasStorage(knowledgeBase->Project())) << "never stored yet";
-    ASSERT_TRUE(knowledgeBase->SaveProj({}, nullptr));
-    knowledgeBase->ReopenProject(document);
-    EXPECT_TRUE(APCIntegration::HasStorage(knowledgeBase->Project()));
-    EXPECT_FALSE(knowledgeBase->Project()->changed());
+    EXPECT_FALSE(APCIntegration::HasStorage(projectOf(knowledgeBase)->Project())) << "never stored yet";
+    ASSERT_TRUE(projectOf(knowledgeBase)->SaveProj({}, nullptr));
+    projectOf(knowledgeBase)->ReopenProject(document);
+    EXPECT_TRUE(APCIntegration::HasStorage(projectOf(knowledgeBase)->Project()));
+    EXPECT_FALSE(projectOf(knowledgeBase)->Project()->changed());
 
     // Written alone to a file the user names; ".VBA" is added to a name without an extension.
     const QString exported = scratch(QStringLiteral("macros"));
     QFile::remove(exported + QStringLiteral(".VBA"));
     dialogs->queueAnswer(exported);
-    ASSERT_TRUE(macros.SaveProj(*knowledgeBase->Project()));
+    ASSERT_TRUE(macros.SaveProj(*projectOf(knowledgeBase)->Project()));
     ASSERT_EQ(dialogs->calls.size(), 1u);
     EXPECT_EQ(dialogs->calls.front().kind, platform::doubles::ScriptedFileDialogs::Kind::Save);
     EXPECT_EQ(dialogs->calls.front().request.filter, QStringLiteral("VBA Files (*.vba)|*.VBA|All Files (*.*)|*.*"));
@@ -493,7 +493,7 @@ TEST_F(ProjectStorage, AProjectIsWrittenToAndReadFromAFileOfItsOwn)
     // An existing file is replaced only when the user says so.
     dialogs->queueAnswer(exported + QStringLiteral(".VBA"));
     ui->queueMessageBoxResult(platform::msgbox::No);
-    EXPECT_FALSE(macros.SaveProj(*knowledgeBase->Project()));
+    EXPECT_FALSE(macros.SaveProj(*projectOf(knowledgeBase)->Project()));
     ASSERT_EQ(ui->messageBoxes.size(), 1u);
     EXPECT_TRUE(ui->messageBoxes.front().text.endsWith(QStringLiteral(" already exists.\rDo you want to replace it?")));
 
@@ -503,14 +503,14 @@ TEST_F(ProjectStorage, AProjectIsWrittenToAndReadFromAFileOfItsOwn)
     EXPECT_FALSE(macros.OpenProj(other));
     dialogs->queueAnswer(exported + QStringLiteral(".VBA"));
     ASSERT_TRUE(macros.OpenProj(other));
-    EXPECT_EQ(other.modules(), knowledgeBase->Project()->modules());
-    EXPECT_EQ(other.Name(), knowledgeBase->Project()->Name());
+    EXPECT_EQ(other.modules(), projectOf(knowledgeBase)->Project()->modules());
+    EXPECT_EQ(other.Name(), projectOf(knowledgeBase)->Project()->Name());
     EXPECT_TRUE(other.changed());
     EXPECT_EQ(dialogs->calls.back().kind, platform::doubles::ScriptedFileDialogs::Kind::Open);
 
     // A file that holds no project is told, and changes nothing.
     dialogs->queueAnswer(document);
     EXPECT_FALSE(macros.OpenProj(other));
-    EXPECT_EQ(other.modules(), knowledgeBase->Project()->modules());
+    EXPECT_EQ(other.modules(), projectOf(knowledgeBase)->Project()->modules());
     EXPECT_EQ(ui->messageBoxes.size(), 2u);
 }

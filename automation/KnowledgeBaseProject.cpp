@@ -1,13 +1,15 @@
-// The knowledge base's macro project: where it is kept, made, opened, connected, written with
-// the document and read again after a save, and the editor's save.
+#include "automation/KnowledgeBaseProject.h"
 
-#include "automation/KnowledgeBase.h"
-
+#include "automation/APCIntegration.h"
+#include "automation/AutomationHost.h"
 #include "automation/KelvaneTypeLibrary.h"
+#include "automation/KnowledgeBase.h"
 #include "automation/KnowledgeBaseSupport.h"
 #include "automation/KnowledgeBaseWindow.h"
 #include "automation/MacroEventSink.h"
 #include "automation/MacroProject.h"
+#include "automation/MacroProjectObject.h"
+#include "automation/ObjectModel.h"
 #include "diagram/ctlPelnet.h"
 #include "model/ErrorTrap.h"
 #include "model/TextLabel.h"
@@ -27,39 +29,92 @@ namespace kelvane {
 using namespace automation;
 using namespace knowledgebasesupport;
 
-QString KnowledgeBase::documentNameOr(const QString& documentName)
+KnowledgeBaseProject::KnowledgeBaseProject(AutomationHost& host, KnowledgeBase& knowledgeBase)
+    : m_host(&host)
+    , m_knowledgeBase(knowledgeBase)
 {
-    return documentName.isEmpty() ? BoundNetwork()->FileName() : documentName;
 }
 
-QString KnowledgeBase::projectFileOf(const QString& documentName)
+KnowledgeBaseProject::~KnowledgeBaseProject() = default;
+
+KnowledgeBaseProject* projectOf(const std::shared_ptr<KnowledgeBase>& knowledgeBase)
+{
+    return knowledgeBase ? dynamic_cast<KnowledgeBaseProject*>(knowledgeBase->documentProject()) : nullptr;
+}
+
+DispatchObject KnowledgeBaseProject::ApcProject()
+{
+    return m_project ? viewOf<MacroProjectObject>(m_project) : DispatchObject();
+}
+
+void KnowledgeBaseProject::setApcProject(const DispatchObject& project)
+{
+    if (!project.isNothing() && !modelOf<MacroProjectObject>(project))
+        raiseError(err::TypeMismatch);
+    m_projectItem.reset();
+    m_project = modelOf<MacroProjectObject>(project);
+    if (m_project)
+        m_project->setReservedNames(m_carried.moduleStorageNames());
+}
+
+void KnowledgeBaseProject::documentOpened(const QString& documentName)
+{
+    OpenProject(documentName, true);
+    Class_Connect();
+}
+
+void KnowledgeBaseProject::followName()
+{
+    if (m_project)
+        m_project->setName(withoutBlanks(m_knowledgeBase.KBName()));
+}
+
+void KnowledgeBaseProject::itemRenamed(const QString& previous)
+{
+    if (m_project && m_projectItem) {
+        m_project->renameItem(previous, m_knowledgeBase.Name());
+        Class_Connect();
+    }
+}
+
+QString KnowledgeBaseProject::documentNameOr(const QString& documentName)
+{
+    return documentName.isEmpty() ? m_knowledgeBase.BoundNetwork()->FileName() : documentName;
+}
+
+QString KnowledgeBaseProject::projectFileOf(const QString& documentName)
 {
     // By the form the document is kept in, as the save decides: its name may say otherwise.
-    if (documentName.isEmpty() || BoundNetwork()->Structured)
+    if (documentName.isEmpty() || m_knowledgeBase.BoundNetwork()->Structured)
         return documentName;
     return documentfiles::MacroSideFile(documentName);
 }
 
-void KnowledgeBase::NewProject()
+APCIntegration* KnowledgeBaseProject::macroHost() const
+{
+    return m_host ? &m_host->macroHost() : nullptr;
+}
+
+void KnowledgeBaseProject::NewProject()
 {
     trappedVoid(kModule, "NewProject", [&] {
         APCIntegration* host = macroHost();
         if (!host)
             return;
         CloseProject();
-        m_project = host->NewProject(withoutBlanks(KBName()));
+        m_project = host->NewProject(withoutBlanks(m_knowledgeBase.KBName()));
     });
 }
 
-void KnowledgeBase::startUnstoredProject()
+void KnowledgeBaseProject::startUnstoredProject()
 {
     NewProject();
     carry({});
     if (m_project)
-        m_project->setName(KBName());
+        m_project->setName(m_knowledgeBase.KBName());
 }
 
-bool KnowledgeBase::OpenProject(const QString& documentName, bool tellForeign)
+bool KnowledgeBaseProject::OpenProject(const QString& documentName, bool tellForeign)
 {
     return trapped(kModule, "OpenProject", false, [&] {
         const QString document = documentNameOr(documentName);
@@ -75,13 +130,13 @@ bool KnowledgeBase::OpenProject(const QString& documentName, bool tellForeign)
         try {
             const auto stored = projectstorage::readFile(hostFileName, fileName == document);
             CloseProject();
-            m_project = host->NewProject(stored.name.isEmpty() ? withoutBlanks(KBName()) : stored.name);
+            m_project = host->NewProject(stored.name.isEmpty() ? withoutBlanks(m_knowledgeBase.KBName()) : stored.name);
             m_project->setModules(stored.modules);
             m_project->readOnly = networksupport::isReadOnlyFile(hostFileName);
             m_project->storageFile = stored.found ? hostFileName : QString();
             carry(stored.carried);
             if (tellForeign && m_carried.holdsStorages())
-                automationHost()->tellForeignEntriesOnce(document, m_carried.holdsForeignMacros());
+                m_host->tellForeignEntriesOnce(document, m_carried.holdsForeignMacros());
         } catch (const RuntimeError&) {
             platform::ui().messageBox(
                 QStringLiteral("This file's VBA is read only, already opened exclusively or is the wrong version"),
@@ -92,47 +147,34 @@ bool KnowledgeBase::OpenProject(const QString& documentName, bool tellForeign)
     });
 }
 
-void KnowledgeBase::Class_Connect()
+void KnowledgeBaseProject::Class_Connect()
 {
     trappedVoid(kModule, "Class_Connect", [&] {
         if (!m_project)
             return;
-        const DispatchObject self = dispatch();
-        m_project->addItem(m_itemName, self);
-        const auto* events = eventsOf(QString::fromLatin1(kClassName));
-        m_projectItem = self.advise(std::make_shared<MacroEventSink>(m_project, m_itemName, *events));
+        const DispatchObject self = m_knowledgeBase.dispatch();
+        const QString itemName = m_knowledgeBase.Name();
+        m_project->addItem(itemName, self);
+        const auto* events = eventsOf(QString::fromLatin1(KnowledgeBase::kClassName));
+        m_projectItem = self.advise(std::make_shared<MacroEventSink>(m_project, itemName, *events));
     });
 }
 
-void KnowledgeBase::setName(const QString& name)
-{
-    trappedVoid(kModule, "Name", [&] {
-        const QString itemName = basLibrary::ReplaceAll(name, QStringLiteral(" "), QStringLiteral("_"));
-        if (itemName.isEmpty() || itemName == m_itemName)
-            return;
-        const QString previous = std::exchange(m_itemName, itemName);
-        if (m_project && m_projectItem) {
-            m_project->renameItem(previous, m_itemName);
-            Class_Connect();
-        }
-    });
-}
-
-void KnowledgeBase::carry(projectstorage::CarriedEntries carried)
+void KnowledgeBaseProject::carry(projectstorage::CarriedEntries carried)
 {
     m_carried = std::move(carried);
     if (m_project)
         m_project->setReservedNames(m_carried.moduleStorageNames());
 }
 
-bool KnowledgeBase::WriteProject(const QString& documentPath)
+bool KnowledgeBaseProject::WriteProject(const QString& documentPath)
 {
     return trapped(kModule, "WriteProject", false, [&] {
         const bool carries = !m_carried.beside.empty() || !m_carried.inside.empty() || !m_carried.insideModules.empty();
         if (documentPath.isEmpty() || (!m_project && !carries))
             return true;
         const QString fileName =
-            BoundNetwork()->Structured ? documentPath : documentfiles::MacroSideFile(documentPath);
+            m_knowledgeBase.BoundNetwork()->Structured ? documentPath : documentfiles::MacroSideFile(documentPath);
         if (m_project && !m_project->modules().isEmpty() && m_carried.holdsForeignStorage()) {
             platform::ui().messageBox(
                 QStringLiteral("The macros of this knowledge base cannot be saved: its file holds a storage named "
@@ -144,13 +186,13 @@ bool KnowledgeBase::WriteProject(const QString& documentPath)
         // A knowledge base whose project was taken away still carries what its file held.
         const projectstorage::StoredProject stored = m_project
             ? projectstorage::snapshotOf(*m_project, m_carried)
-            : projectstorage::carriedAlone(m_carried, withoutBlanks(KBName()));
+            : projectstorage::carriedAlone(m_carried, withoutBlanks(m_knowledgeBase.KBName()));
         projectstorage::writeFile(platform::hostPath(fileName), stored);
         return true;
     });
 }
 
-bool KnowledgeBase::SaveProj(const QString& documentName, AbstractProgressBar* progressBar)
+bool KnowledgeBaseProject::SaveProj(const QString& documentName, AbstractProgressBar* progressBar)
 {
     return trapped(kModule, "SaveProj", false, [&] {
         const QString document = documentNameOr(documentName);
@@ -162,7 +204,7 @@ bool KnowledgeBase::SaveProj(const QString& documentName, AbstractProgressBar* p
     });
 }
 
-void KnowledgeBase::CloseProject()
+void KnowledgeBaseProject::CloseProject()
 {
     m_projectItem.reset();
     if (APCIntegration* host = macroHost())
@@ -170,7 +212,7 @@ void KnowledgeBase::CloseProject()
     m_project.reset();
 }
 
-void KnowledgeBase::ReopenProject(const QString& documentName)
+void KnowledgeBaseProject::ReopenProject(const QString& documentName)
 {
     trappedVoid(kModule, "ReopenProject", [&] {
         const QString document = documentNameOr(documentName);
@@ -196,14 +238,14 @@ void KnowledgeBase::ReopenProject(const QString& documentName)
     });
 }
 
-void KnowledgeBase::ApcProject_Save()
+void KnowledgeBaseProject::ApcProject_Save()
 {
     trappedVoid(kModule, "ApcProject_Save", [&] {
         const BusyPointer busy;
         KnowledgeBaseWindow* window = mainWindow();
         if (!window)
             return;
-        const auto network = BoundNetwork();
+        const auto network = m_knowledgeBase.BoundNetwork();
         const auto refuseReadOnly = [](const QString& name) {
             if (!documentfiles::IsReadOnly(name))
                 return false;
