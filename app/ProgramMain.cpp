@@ -2,7 +2,7 @@
 
 #include "app/ProgramServices.h"
 
-#include "automation/AutomationService.h"
+#include "automation/bus/AutomationService.h"
 #include "shell/ProgramFolder.h"
 #include "shell/ShellGlobals.h"
 #include "shell/ProductInfo.h"

@@ -1,6 +1,6 @@
 #include "app/ProgramServices.h"
 
-#include "automation/ProgramClasses.h"
+#include "automation/macros/ProgramClasses.h"
 #include "platform/gui/QtUiServices.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/ProgramServerLogon.h"
-#include "automation/AutomationHost.h"
+#include "automation/macros/AutomationHost.h"
 #include "forms/PasswordPromptUiServices.h"
 #include "platform/FileDialogs.h"
 #include "platform/Service.h"

@@ -3,7 +3,7 @@
 // in one chain of siblings, deeper than libgsf's recursion reaches) is refused at once; the most
 // modules a file holds are saved, each storage as a balanced tree, and opened again. Medians of
 // interleaved rounds, the machine's load beside them. Run it from a Release build.
-#include "automation/ProjectStorage.h"
+#include "automation/macros/ProjectStorage.h"
 #include "bench/BenchTiming.h"
 #include "platform/CompoundDirectory.h"
 #include "platform/RuntimeError.h"

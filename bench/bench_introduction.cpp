@@ -8,7 +8,7 @@
 // introduction made and painted) and the load average. Other depths of the nest may be given as
 // arguments. "--open <file>" runs one start-up and prints "shown <s> wait <s> opened <s>".
 #include "app/ProgramServerLogon.h"
-#include "automation/AutomationHost.h"
+#include "automation/macros/AutomationHost.h"
 #include "bench/ProgramProcess.h"
 #include "forms/PasswordPromptUiServices.h"
 #include "platform/Clock.h"

@@ -3,7 +3,7 @@
 // written as a save writes it and read again: the written file must open, and the project with
 // every entry carried beside it must come back as it was read. Inputs that are no compound file,
 // and saves refused with the error type (another program's "Macros" storage), are clean ends.
-#include "automation/ProjectStorage.h"
+#include "automation/macros/ProjectStorage.h"
 #include "platform/CompoundFile.h"
 #include "platform/RuntimeError.h"
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "automation/AutomationHost.h"
-#include "automation/KnowledgeBase.h"
-#include "automation/KnowledgeBaseProject.h"
-#include "automation/KnowledgeBaseWindow.h"
-#include "automation/MacroProject.h"
-#include "automation/ProjectStorage.h"
+#include "automation/macros/AutomationHost.h"
+#include "automation/objects/KnowledgeBase.h"
+#include "automation/macros/KnowledgeBaseProject.h"
+#include "automation/objects/KnowledgeBaseWindow.h"
+#include "automation/macros/MacroProject.h"
+#include "automation/macros/ProjectStorage.h"
 #include "diagram/NetworkCanvas.h"
 #include "diagram/ctlPelnet.h"
 #include "model/Layer.h"

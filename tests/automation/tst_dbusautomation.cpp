@@ -4,9 +4,9 @@
 
 #include "tests/automation/AutomationTestSupport.h"
 
-#include "automation/AutomationService.h"
-#include "automation/DBusNames.h"
-#include "automation/ProgramClasses.h"
+#include "automation/bus/AutomationService.h"
+#include "automation/bus/DBusNames.h"
+#include "automation/macros/ProgramClasses.h"
 #include "consult/AbstractConsultationEvents.h"
 #include "diagram/ctlPelnet.h"
 #include "consult/frmQuestion.h"

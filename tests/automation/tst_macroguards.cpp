@@ -4,8 +4,8 @@
 
 #include "tests/automation/AutomationTestSupport.h"
 
-#include "automation/APCIntegration.h"
-#include "automation/frmMacroEditor.h"
+#include "automation/macros/APCIntegration.h"
+#include "automation/macros/frmMacroEditor.h"
 #include "consult/frmPreconditions.h"
 #include "consult/frmQuestion.h"
 #include "model/Layer.h"

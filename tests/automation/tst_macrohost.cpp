@@ -4,8 +4,8 @@
 
 #include "tests/automation/AutomationTestSupport.h"
 
-#include "automation/APCIntegration.h"
-#include "automation/frmMacroEditor.h"
+#include "automation/macros/APCIntegration.h"
+#include "automation/macros/frmMacroEditor.h"
 #include "platform/automation/EventConnection.h"
 #include "consult/AbstractConsultationEvents.h"
 #include "shell/StatusBarControl.h"

@@ -3,8 +3,8 @@
 
 #include "tests/automation/AutomationTestSupport.h"
 
-#include "automation/APCIntegration.h"
-#include "automation/frmMacroEditor.h"
+#include "automation/macros/APCIntegration.h"
+#include "automation/macros/frmMacroEditor.h"
 #include "platform/CompoundDirectory.h"
 #include "platform/CompoundFile.h"
 #include "platform/doubles/ScriptedFileDialogs.h"
