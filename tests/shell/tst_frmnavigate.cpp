@@ -39,6 +39,8 @@
 #include <QToolBar>
 #include <QWindow>
 
+#include <map>
+
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -136,7 +138,7 @@ TEST_F(MainWindow, TheSampleLoadsWithItsCaptionMenusToolbarAndDiagram)
     EXPECT_EQ(captionsOf(menu(ToolBands::File)), QStringList({"&New", "&Open...", "-", "&Save", "Save &As...", "-",
                                                               "P&roperties...", "-", "&Print", "-", "E&xit"}));
     EXPECT_EQ(captionsOf(menu(ToolBands::View)), QStringList({"&Toolbar", "Status &Bar", "-", "&Overview", "&Complete",
-                                                              "&Tree", "&Structure", "-", "&Options"}));
+                                                              "T&ree", "&Structure", "-", "O&ptions"}));
     EXPECT_EQ(captionsOf(menu(ToolBands::Help)),
               QStringList({"&Contents", "&Web Site...", "-", "&About Car will not start..."}));
     EXPECT_EQ(captionsOf(w.SSActiveToolBars1().ToolBar()), QStringList({"&New", "&Open...", "&Save", "&Print", "-"}));
@@ -393,6 +395,36 @@ TEST_F(MainWindow, ViewsSwitchPanesAndCaptionsAndTheTogglesHideTheirBands)
     EXPECT_EQ(basGlobal::LinkMode, 1);
 }
 
+// Every menu of the window and of the diagram, submenus included, gives each entry a mnemonic of
+// its own, so that a letter pressed in an open menu runs its entry.
+TEST_F(MainWindow, NoTwoEntriesOfAMenuShareAMnemonic)
+{
+    frmNavigate& w = load(sample());
+    std::function<void(const QString&, const QList<QAction*>&)> walk = [&](const QString& path, const QList<QAction*>& entries) {
+        std::map<QString, QString> taken;
+        for (const QAction* entry : entries) {
+            if (entry->isSeparator() || !entry->isVisible())
+                continue;
+            const QString letter = QKeySequence::mnemonic(entry->text()).toString();
+            if (!letter.isEmpty()) {
+                const auto [first, added] = taken.emplace(letter, entry->text());
+                EXPECT_TRUE(added) << path.toStdString() << ": " << first->second.toStdString() << " and "
+                                   << entry->text().toStdString();
+            }
+            if (entry->menu())
+                walk(path + QStringLiteral(" > ") + entry->text(), entry->menu()->actions());
+        }
+    };
+    walk(QStringLiteral("menu bar"), w.menuBar()->actions());
+    for (QMenu* popup : {w.ctlPelnet1().mnuNetwork(), w.ctlPelnet1().mnuNode(), w.ctlPelnet1().mnuLink()})
+        walk(popup->title(), popup->actions());
+
+    QMenu* view = menu(ToolBands::View);
+    view->popup(w.mapToGlobal(QPoint(0, 0)));
+    QTest::keyClick(view, Qt::Key_R);
+    EXPECT_EQ(w.Caption(), kSampleName + QStringLiteral(" - Tree View"));
+}
+
 TEST_F(MainWindow, PrintingTheDiagramPrintsInLandscapeAndLeavesThePrinterAsItWas)
 {
     load(sample());
@@ -537,7 +569,8 @@ TEST_F(MainWindow, MacroMenuItemsFillTheToolsMenuInItsPlaceAndRaiseTheirEvents)
     frmNavigate& w = load(sample());
     EXPECT_EQ(captionsOf(w.menuBar()),
               (QStringList {QStringLiteral("&File"), QStringLiteral("&Tools"), QStringLiteral("&View"), QStringLiteral("&Help")}));
-    EXPECT_EQ(captionsOf(menu(ToolBands::Tools)), (QStringList {QStringLiteral("Check battery"), QStringLiteral("&Tree")}));
+    // The item named like the Tree command is that command's entry, with its caption.
+    EXPECT_EQ(captionsOf(menu(ToolBands::Tools)), (QStringList {QStringLiteral("Check battery"), QStringLiteral("T&ree")}));
     EXPECT_TRUE(w.HasCustomMenus);
 
     click(QStringLiteral("Check battery"));
@@ -549,7 +582,7 @@ TEST_F(MainWindow, MacroMenuItemsFillTheToolsMenuInItsPlaceAndRaiseTheirEvents)
     w.PopulateToolsMenu();
     EXPECT_EQ(captionsOf(w.menuBar()), (QStringList {QStringLiteral("&File"), QStringLiteral("&View"), QStringLiteral("&Help")}));
     EXPECT_FALSE(w.HasCustomMenus);
-    EXPECT_TRUE(captionsOf(menu(ToolBands::View)).contains(QStringLiteral("&Tree")));
+    EXPECT_TRUE(captionsOf(menu(ToolBands::View)).contains(QStringLiteral("T&ree")));
 }
 
 TEST_F(MainWindow, TheRecentlyUsedEntriesFollowTheListAndAScenarioOpenedMovesToTheTop)
