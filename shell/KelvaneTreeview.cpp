@@ -11,6 +11,7 @@
 #include "platform/Clock.h"
 #include "platform/Printer.h"
 #include "platform/UiServices.h"
+#include "shell/PrintJob.h"
 #include "shell/ReportTreePaper.h"
 #include "shell/ToolPictures.h"
 
@@ -278,8 +279,8 @@ void KelvaneTreeview::PrintTree()
         platform::Printer& printer = platform::printer();
         platform::ui().setBusyPointer(true);
         const auto finish = qScopeGuard([&] {
-            printer.EndDoc();
             platform::ui().setBusyPointer(false);
+            printjob::End(printer);
         });
 
         platform::FontDescription fontDescription;

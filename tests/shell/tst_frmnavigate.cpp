@@ -23,6 +23,8 @@
 #include "shell/frmSplash1.h"
 #include "shell/frmViewerSplash.h"
 #include "platform/RegularFileReader.h"
+#include "platform/gui/QtPrinter.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/PipeWithoutWriter.h"
 #include "tests/support/ShownText.h"
 
@@ -104,6 +106,19 @@ private:
     QByteArray m_name;
     int m_events;
 };
+
+// The system's printer as the user sets it to print to a PDF file.
+class PdfPrinter : public platform::QtPrinter {
+public:
+    using QtPrinter::QtPrinter;
+    bool ShowPrinter() override { return true; }
+};
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 class MainWindow : public test::ShellTest {
 protected:
@@ -438,6 +453,29 @@ TEST_F(MainWindow, PrintingTheDiagramPrintsInLandscapeAndLeavesThePrinterAsItWas
     EXPECT_EQ(printer->jobOrientations, std::vector<int> {platform::Printer::kLandscape});
     EXPECT_EQ(printer->orientation, platform::Printer::kPortrait);
     EXPECT_FALSE(printer->recordedPage.primitives().empty());
+
+    // Printed to a PDF file on a full disk, the diagram and the tree: the file printed before
+    // stays as it was, and the user is told why.
+    const QString pdf = QDir(test::scratchFolder()).filePath(QStringLiteral("printed.pdf"));
+    QFile::remove(pdf);
+    platform::ScopedService<platform::Printer, PdfPrinter> paper(pdf);
+    click(QStringLiteral("&Print"));
+    const QByteArray whole = fileBytes(pdf);
+    ASSERT_GT(whole.size(), 1000);
+    for (const char* view : {"&Structure", "&Tree"}) {
+        click(QString::fromLatin1(view));
+        ui->messageBoxes.clear();
+        {
+            const test::FileSizeLimit diskFull(512);
+            click(QStringLiteral("&Print"));
+        }
+        EXPECT_TRUE(fileBytes(pdf) == whole) << view;
+        ASSERT_EQ(ui->messageBoxes.size(), 1u) << view;
+        EXPECT_TRUE(ui->messageBoxes[0].text.startsWith(QStringLiteral("An error occurred printing.\r") + pdf))
+            << ui->messageBoxes[0].text.toStdString();
+        EXPECT_TRUE(ui->messageBoxes[0].text.contains(QStringLiteral("File too large"))) << view;
+        EXPECT_EQ(ui->messageBoxes[0].style, Exclamation);
+    }
 }
 
 TEST_F(MainWindow, HelpOpensTheHelpPagesOrSaysThereAreNone)
