@@ -180,11 +180,11 @@ void AutomationHost::ReleaseKnowledgeBase()
     noteLive();
 }
 
-bool AutomationHost::SaveProject(const QString& documentPath)
+std::optional<QString> AutomationHost::SaveProject(const QString& documentPath)
 {
     const auto knowledgeBase = current();
     m_macroHost->commitEditor();
-    return !knowledgeBase || knowledgeBase->WriteProject(documentPath);
+    return knowledgeBase ? knowledgeBase->WriteProject(documentPath) : std::nullopt;
 }
 
 bool AutomationHost::QueryUnload()

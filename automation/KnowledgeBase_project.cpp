@@ -125,12 +125,12 @@ void KnowledgeBase::carry(projectstorage::CarriedEntries carried)
         m_project->setReservedNames(m_carried.moduleStorageNames());
 }
 
-bool KnowledgeBase::WriteProject(const QString& documentPath)
+std::optional<QString> KnowledgeBase::WriteProject(const QString& documentPath)
 {
-    return trapped(kModule, "WriteProject", false, [&] {
+    return trappedFailure(kModule, "WriteProject", [&]() -> std::optional<QString> {
         const bool carries = !m_carried.beside.empty() || !m_carried.inside.empty() || !m_carried.insideModules.empty();
         if (documentPath.isEmpty() || (!m_project && !carries))
-            return true;
+            return std::nullopt;
         const QString fileName =
             BoundNetwork()->Structured ? documentPath : documentfiles::MacroSideFile(documentPath);
         if (m_project && !m_project->modules().isEmpty() && m_carried.holdsForeignStorage()) {
@@ -139,14 +139,14 @@ bool KnowledgeBase::WriteProject(const QString& documentPath)
                                "\"%1\" that another program wrote, and it is kept as it is.")
                     .arg(projectstorage::kStorageName),
                 platform::msgbox::Exclamation, platform::applicationTitle());
-            return false;
+            return QString();
         }
         // A knowledge base whose project was taken away still carries what its file held.
         const projectstorage::StoredProject stored = m_project
             ? projectstorage::snapshotOf(*m_project, m_carried)
             : projectstorage::carriedAlone(m_carried, withoutBlanks(KBName()));
         projectstorage::writeFile(platform::hostPath(fileName), stored);
-        return true;
+        return std::nullopt;
     });
 }
 
@@ -155,7 +155,7 @@ bool KnowledgeBase::SaveProj(const QString& documentName, AbstractProgressBar* p
     return trapped(kModule, "SaveProj", false, [&] {
         const QString document = documentNameOr(documentName);
         KnowledgeBaseWindow* window = mainWindow();
-        if (document.isEmpty() || !window || !WriteProject(document))
+        if (document.isEmpty() || !window || WriteProject(document).has_value())
             return false;
         platform::ui().yield();
         return window->ctlPelnet1().FileSave(progressBar);
