@@ -190,8 +190,10 @@ void KelvaneTreeview::DrawReport()
     m_unopened.clear();
     m_TreeView1->clear();
     m_nodes.clear();
+    if (!KnowledgeBase)
+        return; // no knowledge base open (its open failed, and the user was told): no report
     trappedVoid(kModule, "DrawReport", [&] {
-        const auto knowledgeBase = requireObject(KnowledgeBase);
+        const auto knowledgeBase = KnowledgeBase;
         requireObject(knowledgeBase->Network());
         Report report;
         report.KnowledgeBase = knowledgeBase;

@@ -7,6 +7,7 @@
 #include "model/AbstractKnowledgeBase.h"
 #include "model/Layer.h"
 #include "model/TextLabel.h"
+#include "model/basLibrary.h"
 #include "network/clsNetwork.h"
 #include "platform/Clock.h"
 #include "platform/Colours.h"
@@ -35,6 +36,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -304,7 +306,12 @@ TEST_F(MainWindow, AMissingFileIsReportedAndTheWindowComesUpWithoutADocument)
     EXPECT_TRUE(w.ctlPelnet1().Network()->Layers().isEmpty());
     EXPECT_FALSE(host->calls.contains(QStringLiteral("FireLoad")));
     EXPECT_EQ(captionsOf(w.menuBar()).size(), 3);
-    click(QStringLiteral("&Tree"));
+    {
+        // Without a document the tree is empty, and nothing fails on the way.
+        const QScopedValueRollback reportsShown(basLibrary::DebugMode, true);
+        click(QStringLiteral("&Tree"));
+    }
+    EXPECT_EQ(ui->messageBoxes.size(), 1u);
     EXPECT_EQ(w.Caption(), QStringLiteral("Kelvane - Tree View"));
     click(QStringLiteral("&Structure"));
     EXPECT_EQ(w.Caption(), QStringLiteral("Kelvane"));
