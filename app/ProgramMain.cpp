@@ -46,7 +46,7 @@ int RunProgram(int argc, char** argv)
     // application they use and the thread's message queue that the log-on's sockets report through.
     const ProgramServices services(programFolder);
 
-    basMain::Program program = basMain::Main(commandLine);
+    basMain::Program program = basMain::Main(commandLine, services.startNotices());
     if (program.mainWindow->Unloaded())
         return 0;
     // Started by an automation client: the knowledge base is offered to it on the session bus.

@@ -11,7 +11,10 @@ ProgramServices::ProgramServices(const QString& programFolder)
     : m_systemInfo(LocateProgramFolder(programFolder, QCoreApplication::applicationDirPath()))
     , m_uiServices(std::make_unique<platform::gui::QtUiServices>())
 {
-    automation::registerProgramClasses(QCoreApplication::applicationFilePath());
+    if (const auto failure = automation::registerProgramClasses(QCoreApplication::applicationFilePath()))
+        m_startNotices << QStringLiteral("The program's classes could not be registered, so other programs cannot "
+                                         "create its objects.\r")
+                + *failure;
 }
 
 } // namespace kelvane

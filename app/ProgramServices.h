@@ -10,6 +10,7 @@
 #include "shell/ProgramFolder.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace kelvane {
 
@@ -26,6 +27,8 @@ public:
     ProgramServices& operator=(const ProgramServices&) = delete;
 
     AutomationHost& automationHost() const { return m_automation.host(); }
+    // What the user is told as the program starts: why its classes are not registered.
+    const QStringList& startNotices() const { return m_startNotices; }
 
 private:
     platform::ScopedService<platform::SystemInfo, ProgramSystemInfo> m_systemInfo;
@@ -33,6 +36,7 @@ private:
     platform::ScopedService<platform::FileDialogs, platform::gui::QtFileDialogs> m_fileDialogs;
     platform::ScopedService<AbstractServerLogon, ProgramServerLogon> m_serverLogon;
     AutomationInstallation m_automation; // builds on the message boxes installed above
+    QStringList m_startNotices;
 };
 
 } // namespace kelvane

@@ -107,8 +107,8 @@ protected:
 
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    // Escape does not close a consultation dialog.
-    void reject() override {}
+    // Escape leaves the dialog as its close box does.
+    void reject() override { close(); }
 
 private:
     void afterFailure();

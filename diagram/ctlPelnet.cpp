@@ -96,7 +96,7 @@ void ctlPelnet::createMenus()
     m_mnuNetwork->addSeparator();
     mnuNetworkSpellCheck = m_mnuNetwork->addAction(QStringLiteral("&Spell check"));
     m_mnuNetwork->addSeparator();
-    mnuNetworkProperties = m_mnuNetwork->addAction(QStringLiteral("&Properties"));
+    mnuNetworkProperties = m_mnuNetwork->addAction(QStringLiteral("Pr&operties")); // P is Paste's
 
     m_mnuNode = new QMenu(QStringLiteral("&Node"), this);
     mnuLinkAdd = m_mnuNode->addAction(QStringLiteral("&Add Link"));
@@ -115,7 +115,7 @@ void ctlPelnet::createMenus()
     m_mnuNode->addSeparator();
     mnuNodeDisabled = m_mnuNode->addAction(QStringLiteral("Disa&bled"));
     mnuNodeDisabled->setCheckable(true);
-    mnuNodeColour = m_mnuNode->addAction(QStringLiteral("&Colour"));
+    mnuNodeColour = m_mnuNode->addAction(QStringLiteral("Co&lour")); // C is Copy's
     mnuNodeProperties = m_mnuNode->addAction(QStringLiteral("&Properties"));
 
     m_mnuLink = new QMenu(QStringLiteral("&Link"), this);
@@ -132,7 +132,7 @@ void ctlPelnet::setMenuCaptions()
     mnuNetworkCopy->setText(QStringLiteral("&Copy"));
     mnuNetworkPaste->setText(QStringLiteral("&Paste"));
     mnunetworkDelete->setText(QStringLiteral("&Delete"));
-    mnuNetworkProperties->setText(QStringLiteral("&Properties"));
+    mnuNetworkProperties->setText(QStringLiteral("Pr&operties"));
     mnuLinkAdd->setText(QStringLiteral("&") + QStringLiteral("Add Link"));
     mnuNodeMove->setText(QStringLiteral("&Move"));
     mnuNodeCut->setText(QStringLiteral("Cu&t"));

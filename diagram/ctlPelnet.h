@@ -254,7 +254,9 @@ public:
     // document), its lower-level networks, and builds the overview (shown unless
     // `bHideOverview`). False when the document could not be opened whole: a password was
     // refused, a network of the document could not be read or was cut short, the file is a
-    // damaged compound file. What was read is then never saved over the file.
+    // damaged compound file. What was read is then never saved over the file. A document that
+    // opened without lower levels whose own files could not be read says so once, naming each
+    // such file and why.
     bool FileOpen(AbstractProgressBar* objprogress = nullptr, bool bHideOverview = false);
     // The last FileOpen refused the file and told the user why itself (a read-only file, a
     // damaged compound file, a password refused): the host need not say so again.
@@ -264,7 +266,8 @@ public:
     // opens into a control of its own first, so that a failed open leaves the shown document.
     void TakeDocument(ctlPelnet& opened);
     void ServerDisconnect();
-    // Reads the document `strGUID` from the knowledge server into the root network.
+    // Reads the document `strGUID` from the knowledge server into the root network; lower levels
+    // in files that could not be read are told of as by FileOpen.
     bool ServerConnect(const QString& strGUID, AbstractProgressBar* objprogress = nullptr, bool bHideOverview = false);
 
     // --- Document save ------------------------------------------------------------------------
@@ -488,6 +491,10 @@ private:
     bool openTextDocument(AbstractProgressBar* objprogress, bool bHideOverview);
     void nameDocument(clsNetwork& root, bool showName);
     void noteRefusal(const clsNetwork& network);
+    // A lower level in a file of its own that the open could not read: the user is told of
+    // them all, once the document is open.
+    void noteUnreadLowerLevel(const clsNetwork& network);
+    void tellUnreadLowerLevels();
     std::shared_ptr<clsNetwork> newLowerLevelNetwork(const Node& objNode);
     void appendLowerLevel(const std::shared_ptr<Node>& objNode, const std::shared_ptr<clsNetwork>& network);
 
@@ -509,6 +516,7 @@ private:
     NetworksByGUID* m_networksByGUID = nullptr;
     bool m_notOpened = false; // the last open failed: what it read is not saved over the file
     bool m_openRefusalShown = false;
+    std::vector<std::pair<QString, QString>> m_unreadLowerLevels; // file, and why it was not read
     QString m_saveError;
     std::unordered_set<const clsNetwork*> m_lowerLevelsWritten; // networks written by the save under way
     QImage m_imgSplash;     // imgSplash's picture

@@ -121,6 +121,7 @@ bool ctlPelnet::FileOpen(AbstractProgressBar* objprogress, bool bHideOverview)
 {
     m_notOpened = true; // until the open ends well
     m_openRefusalShown = false;
+    m_unreadLowerLevels.clear();
     const bool opened = trapped(kModule, "FileOpen", false, [&] {
         const BusyPointer busy;
         const auto root = Network();
@@ -159,6 +160,8 @@ bool ctlPelnet::FileOpen(AbstractProgressBar* objprogress, bool bHideOverview)
         return openTextDocument(objprogress, bHideOverview);
     });
     m_notOpened = !opened;
+    if (opened)
+        tellUnreadLowerLevels();
     return opened;
 }
 
@@ -246,6 +249,27 @@ void ctlPelnet::noteRefusal(const clsNetwork& network)
         m_openRefusalShown = true;
 }
 
+void ctlPelnet::noteUnreadLowerLevel(const clsNetwork& network)
+{
+    if (network.PasswordRefused)
+        return; // said so already
+    for (const auto& [file, reason] : m_unreadLowerLevels) {
+        if (file == network.FileName())
+            return;
+    }
+    m_unreadLowerLevels.emplace_back(network.FileName(), network.OpenError());
+}
+
+void ctlPelnet::tellUnreadLowerLevels()
+{
+    if (m_unreadLowerLevels.empty())
+        return;
+    QString message = QStringLiteral("The knowledge base opened without these lower levels, which could not be read:");
+    for (const auto& [file, reason] : std::exchange(m_unreadLowerLevels, {}))
+        message += u'\r' + (reason.isEmpty() ? file + QStringLiteral(" could not be read.") : reason);
+    platform::ui().messageBox(message, platform::msgbox::Exclamation, platform::applicationTitle());
+}
+
 // A nameless network, or a template, takes its name from the host window's caption; with
 // `showName` a named knowledge base gives the caption its name instead (not in the node
 // properties window).
@@ -265,6 +289,7 @@ void ctlPelnet::ServerDisconnect() {}
 bool ctlPelnet::ServerConnect(const QString& strGUID, AbstractProgressBar* objprogress, bool bHideOverview)
 {
     m_notOpened = true; // until the open ends well
+    m_unreadLowerLevels.clear();
     const bool opened = trapped(kModule, "ServerConnect", false, [&] {
         const BusyPointer busy;
         const auto root = Network();
@@ -285,6 +310,8 @@ bool ctlPelnet::ServerConnect(const QString& strGUID, AbstractProgressBar* objpr
         return true;
     });
     m_notOpened = !opened;
+    if (opened)
+        tellUnreadLowerLevels();
     return opened;
 }
 
@@ -400,6 +427,8 @@ bool ctlPelnet::LowerLevelNodeOpen(basXML::XMLElementWalker& strSerialized, bool
             // leaves the document incomplete.
             if (fromDocument)
                 noteRefusal(*network);
+            else
+                noteUnreadLowerLevel(*network);
             return !fromDocument;
         }
         // A separate file re-points the node to the GUID that the file carries.

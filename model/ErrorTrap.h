@@ -3,6 +3,7 @@
 #include "model/basLibrary.h"
 
 #include <exception>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -54,6 +55,21 @@ bool trappedVoid(const char* moduleName, const char* procedureName, Body&& body)
     return errortrap::catching(std::forward<Body>(body), [&](const RuntimeError& error) {
         errortrap::report(moduleName, procedureName, error);
     });
+}
+
+// The error trap of a procedure that tells its caller why it failed: the body returns nothing,
+// or why it did not do its work; an error it raises goes to the common reporter, and its
+// description is returned.
+template <class Body>
+std::optional<QString> trappedFailure(const char* moduleName, const char* procedureName, Body&& body)
+{
+    try {
+        return std::forward<Body>(body)();
+    } catch (...) {
+        const RuntimeError error = toRuntimeError(std::current_exception());
+        errortrap::report(moduleName, procedureName, error);
+        return error.Description();
+    }
 }
 
 // Runs one step of a routine that goes on after a failing step: the step's error is dropped.

@@ -206,6 +206,8 @@ public:
     // characters, so a large file costs little more than its bytes). A name ending in ".qkb" sets NetworkType 1, ".qsn" 2. True when the network
     // was read; Dirty is then cleared. A failure is reported and leaves Dirty as it was.
     bool FileOpen(QString& SourceText, bool IsXML, AbstractProgressBar* ProgressBar = nullptr);
+    // Why the last FileOpen failed, as its error said; "" when it succeeded or gave no reason.
+    const QString& OpenError() const { return m_openError; }
 
     // Writes the network unless Saved into its stream of the compound file, named by the
     // decimal Index (created when missing): the stream's old content is cleared to NUL
@@ -262,6 +264,7 @@ private:
     bool m_newGUIDs = false;
     bool m_dirty = false;
     QString m_fileName;
+    QString m_openError;
 };
 
 } // namespace kelvane

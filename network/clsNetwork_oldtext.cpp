@@ -15,7 +15,7 @@ using namespace networksupport;
 
 bool clsNetwork::FileOpen(QString& SourceText, bool IsXML, AbstractProgressBar* ProgressBar)
 {
-    return trapped(kModule, "FileOpen", false, [&] {
+    const std::optional<QString> failure = trappedFailure(kModule, "FileOpen", [&]() -> std::optional<QString> {
         const BusyPointer busy;
         const QString extension = FileName().right(4).toUpper();
         if (extension == QLatin1String(".QKB"))
@@ -33,8 +33,10 @@ bool clsNetwork::FileOpen(QString& SourceText, bool IsXML, AbstractProgressBar* 
             result = SourceText.isEmpty() ? SerializeIn(platform::readFileBytes(FileName())) : SerializeIn(SourceText);
         }
         setDirty(false);
-        return result;
+        return result ? std::nullopt : std::optional(QString());
     });
+    m_openError = failure.value_or(QString());
+    return !failure;
 }
 
 bool clsNetwork::SerializeIn(QString& SourceText)

@@ -5,6 +5,8 @@
 
 #include <QImage>
 #include <QRectF>
+#include <QString>
+#include <optional>
 
 namespace platform {
 
@@ -20,8 +22,9 @@ public:
     virtual void PaintPicture(const QImage& picture, const QRectF& twips) = 0;
     // Ends the page being printed; what is drawn next goes on a new page of the same job.
     virtual void NewPage() = 0;
-    // Ends the job; the next drawing starts a new one.
-    virtual void EndDoc() = 0;
+    // Ends the job; the next drawing starts a new one. Nothing when the job reached the printer
+    // (or its file), else why it did not.
+    [[nodiscard]] virtual std::optional<QString> EndDoc() = 0;
 
     // The paper's orientation, kPortrait or kLandscape; a change applies from the next job on.
     static constexpr int kPortrait = 1;

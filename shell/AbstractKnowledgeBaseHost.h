@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 
 namespace kelvane {
 
@@ -33,8 +34,9 @@ public:
     // A save writes the current knowledge base's macro project first, for the document about
     // to be written at `documentPath` (a temporary copy): into that compound file, made afresh,
     // or into the file beside an XML document (documentfiles::MacroSideFile). The project stays
-    // in memory. False when it could not be written: the document is then not saved either.
-    virtual bool SaveProject(const QString& documentPath) = 0;
+    // in memory. Nothing when it was written; otherwise why not ("" when the user was told
+    // already): the document is then not saved either.
+    virtual std::optional<QString> SaveProject(const QString& documentPath) = 0;
     // Once the saved document is in place at `documentPath`, the project is opened again from it.
     virtual void OpenProject(const QString& documentPath) = 0;
 
@@ -67,7 +69,7 @@ public:
     void StartMacroHost(frmNavigate&) override {}
     void CreateKnowledgeBase(const std::shared_ptr<clsNetwork>& network, const QString& documentPath) override;
     void ReleaseKnowledgeBase() override;
-    bool SaveProject(const QString&) override { return true; }
+    std::optional<QString> SaveProject(const QString&) override { return std::nullopt; }
     void OpenProject(const QString&) override {}
     void FireLoad(bool&) override {}
     void FireUnload(bool&) override {}

@@ -29,7 +29,8 @@ void OpenWebAddress(const QString& address)
         return;
     }
     QString target = address.trimmed();
-    basRegistry::ShellFile(target);
+    if (!basRegistry::ShellFile(target))
+        basRegistry::TellNotOpened(address.trimmed());
 }
 
 void ShowHelpPage(const QString& page)

@@ -8,8 +8,9 @@ namespace kelvane::desktoppages {
 // True for an address the program opens: an http, https or mailto address.
 bool IsWebAddress(const QString& address);
 
-// Opens a web or mail address with the program registered for web links. Any other address
-// (a file, a program, another scheme) is refused with a message and nothing is started.
+// Opens a web or mail address with the program registered for web links; when no program
+// could be started for it, says so. Any other address (a file, a program, another scheme) is
+// refused with a message and nothing is started.
 void OpenWebAddress(const QString& address);
 
 // Opens a page of the program's help; when no program could be started for it, says so.

@@ -11,6 +11,7 @@
 #include "platform/Clock.h"
 #include "platform/Printer.h"
 #include "platform/UiServices.h"
+#include "shell/PrintJob.h"
 #include "shell/ReportTreePaper.h"
 #include "shell/ToolPictures.h"
 
@@ -189,8 +190,10 @@ void KelvaneTreeview::DrawReport()
     m_unopened.clear();
     m_TreeView1->clear();
     m_nodes.clear();
+    if (!KnowledgeBase)
+        return; // no knowledge base open (its open failed, and the user was told): no report
     trappedVoid(kModule, "DrawReport", [&] {
-        const auto knowledgeBase = requireObject(KnowledgeBase);
+        const auto knowledgeBase = KnowledgeBase;
         requireObject(knowledgeBase->Network());
         Report report;
         report.KnowledgeBase = knowledgeBase;
@@ -278,8 +281,8 @@ void KelvaneTreeview::PrintTree()
         platform::Printer& printer = platform::printer();
         platform::ui().setBusyPointer(true);
         const auto finish = qScopeGuard([&] {
-            printer.EndDoc();
             platform::ui().setBusyPointer(false);
+            printjob::End(printer);
         });
 
         platform::FontDescription fontDescription;

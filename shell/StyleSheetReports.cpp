@@ -1,11 +1,12 @@
 #include "shell/StyleSheetReports.h"
 
+#include "platform/CheckedSaveFile.h"
+
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QScopeGuard>
 #include <QTimer>
 
 namespace kelvane::stylesheetreports {
@@ -66,22 +67,18 @@ ReportFiles::ReportFiles(const QString& name, const QString& tempFolder)
 {
 }
 
-bool Transform(const QString& styleSheet, const QString& document, const QString& result,
-               std::chrono::milliseconds timeout, const QString& program)
+std::optional<QString> Transform(const QString& styleSheet, const QString& document, const QString& result,
+                                 std::chrono::milliseconds timeout, const QString& program)
 {
     // The style sheet may write no file and make no folder: the report is the tool's output,
-    // which goes to the result file. A failed run leaves no result behind.
+    // which goes to the result file once the tool has ended well.
     QProcess tool;
     tool.setProgram(program);
     tool.setArguments({QStringLiteral("--nonet"), QStringLiteral("--nowrite"), QStringLiteral("--nomkdir"), styleSheet, document});
     tool.setStandardInputFile(QProcess::nullDevice());
-    tool.setStandardOutputFile(result, QIODevice::Truncate);
-    auto removeResultOnFailure = qScopeGuard([&] { QFile::remove(result); });
     tool.start();
-    if (!tool.waitForStarted(int(timeout.count()))) {
-        qWarning("The report tool %s could not be started: %s", qPrintable(program), qPrintable(tool.errorString()));
-        return false;
-    }
+    if (!tool.waitForStarted(int(timeout.count())))
+        return QStringLiteral("The report tool %1 could not be started: %2").arg(program, tool.errorString());
 
     // The window stays responsive while the tool works. finished() can only arrive through
     // the loop, so it is not missed between the test and exec().
@@ -92,20 +89,21 @@ bool Transform(const QString& styleSheet, const QString& document, const QString
         wait.exec();
     }
     if (tool.state() != QProcess::NotRunning) {
-        qWarning("The report tool took longer than %lld ms and was stopped", static_cast<long long>(timeout.count()));
         tool.kill();
         tool.waitForFinished(int(kKillWait.count()));
-        return false;
+        return QStringLiteral("The report tool took longer than %1 seconds and was stopped.")
+            .arg(std::chrono::duration_cast<std::chrono::seconds>(timeout).count());
     }
-    const QByteArray errors = tool.readAllStandardError().trimmed();
-    const bool succeeded = tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
-    if (!succeeded) {
-        if (!errors.isEmpty())
-            qWarning("The report tool failed: %s", errors.constData());
-        return false;
+    if (tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0) {
+        const QString errors = QString::fromLocal8Bit(tool.readAllStandardError()).trimmed();
+        return errors.isEmpty() ? QStringLiteral("The report tool failed.") : errors;
     }
-    removeResultOnFailure.dismiss();
-    return QFileInfo(result).isFile();
+    platform::CheckedSaveFile file(result);
+    if (file.open())
+        file.write(tool.readAllStandardOutput());
+    if (!file.commit())
+        return file.errorString();
+    return std::nullopt;
 }
 
 } // namespace kelvane::stylesheetreports

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <chrono>
+#include <optional>
 
 // The printable reports of the program folder: every XSL style sheet there is one report,
 // named by its file name up to the first ".". A report is produced by transforming the open
@@ -31,10 +32,12 @@ inline constexpr std::chrono::milliseconds kTransformTimeout {6000};
 
 // Transforms `document` with `styleSheet` into `result` with xsltproc (`program`), which is
 // started with an argument list (no shell), without network access and without the right to
-// write files or make folders: its output is the result. The message loop runs while it works;
-// after `timeout` it is killed. True when it ended on its own with exit code 0; otherwise no
-// result file is left.
-bool Transform(const QString& styleSheet, const QString& document, const QString& result,
-               std::chrono::milliseconds timeout = kTransformTimeout, const QString& program = QStringLiteral("xsltproc"));
+// write files or make folders: its output is the result, written whole or not at all. The
+// message loop runs while it works; after `timeout` it is killed. Nothing when the result was
+// written; otherwise why not (the tool's own words when it gave some), and the result file is
+// not written.
+std::optional<QString> Transform(const QString& styleSheet, const QString& document, const QString& result,
+                                 std::chrono::milliseconds timeout = kTransformTimeout,
+                                 const QString& program = QStringLiteral("xsltproc"));
 
 } // namespace kelvane::stylesheetreports

@@ -2,6 +2,7 @@
 
 #include "model/basGlobal.h"
 #include "model/basLibrary.h"
+#include "platform/UiServices.h"
 #include "shell/ShellGlobals.h"
 #include "shell/basSettings.h"
 #include "shell/frmNavigate.h"
@@ -57,7 +58,7 @@ void IgnoreFileSizeSignal()
     sigaction(SIGXFSZ, &ignore, nullptr);
 }
 
-Program Main(const QString& commandLine)
+Program Main(const QString& commandLine, const QStringList& notices)
 {
     IgnoreFileSizeSignal();
     Program program;
@@ -65,6 +66,9 @@ Program Main(const QString& commandLine)
     InitGlobalConstants();
     InitDefaultFont();
     basGlobal::LoadSettings(commandLine);
+    // Told once the automation flag is known: a hidden program writes them to its log instead.
+    for (const QString& notice : notices)
+        platform::ui().messageBox(notice, platform::msgbox::Exclamation, platform::applicationTitle());
     program.mainWindow = std::make_unique<kelvane::frmNavigate>();
     program.mainWindow->Show(commandLine);
     basGlobal::MainWindow = program.mainWindow.get();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 class QTemporaryDir;
@@ -41,9 +42,10 @@ struct Program {
 void IgnoreFileSizeSignal();
 
 // Start-up after the "r" test: the file-size signal ignored, folders, constants, default font,
-// settings (and the automation flag), then the main window is made and shown; its load (start dialog or command-line file,
-// document, knowledge base, introduction) runs to its end inside this call. The window may come
-// back unloaded: the program then ends.
-Program Main(const QString& commandLine);
+// settings (and the automation flag), the `notices` the program has for the user, then the main
+// window is made and shown; its load (start dialog or command-line file, document, knowledge
+// base, introduction) runs to its end inside this call. The window may come back unloaded: the
+// program then ends.
+Program Main(const QString& commandLine, const QStringList& notices = {});
 
 } // namespace basMain

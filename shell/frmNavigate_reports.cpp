@@ -110,16 +110,16 @@ void frmNavigate::RunReportNamed(const QString& name)
     const QScopedValueRollback producing(m_producingReport, true);
 
     const reports::ReportFiles files(name, temporaryFolder());
-    const bool produced = trapped(kModule, "RunReport", false, [&] {
+    const std::optional<QString> failure = trappedFailure(kModule, "RunReport", [&] {
         QFile::remove(files.result);
         QFile::remove(files.document);
         writeReportDocument(*m_ctlPelnet1, files.document);
-        const QString styleSheet = reports::StyleSheetOf(folder, name);
-        return !styleSheet.isEmpty() && reports::Transform(styleSheet, files.document, files.result);
+        return reports::Transform(reports::StyleSheetOf(folder, name), files.document, files.result);
     });
-    if (!produced) {
+    if (failure) {
         // The document stays in the temporary folder, to see what the style sheet was given.
-        platform::ui().messageBox(QStringLiteral("Error producing report"), platform::msgbox::Exclamation,
+        // The reason follows on a line of its own.
+        platform::ui().messageBox(QStringLiteral("Error producing report\r") + *failure, platform::msgbox::Exclamation,
                                   platform::applicationTitle());
         return;
     }

@@ -59,7 +59,7 @@ QString proposedName(const QString& fileName, int filterIndex)
 }
 
 // Why the document could not be written as its temporary copy: the temporary folder gone,
-// else what the diagram's save said ("" when it said nothing).
+// else what the failing part of the save said ("" when it said nothing).
 QString whyNotWritten(const QString& temporary, const QString& saveError)
 {
     const QString folder = QFileInfo(temporary).absolutePath();
@@ -157,12 +157,18 @@ bool frmNavigate::saveThroughTemporaryCopy(const QString& realPath, bool saveAs)
 
     const UnsavedState unsaved(m_ctlPelnet1->Networks);
     network->setFileName(temporary);
-    bool saved = trapped(kModule, "SaveProj", false, [&] {
-        return knowledgeBaseHost().SaveProject(temporary) && m_ctlPelnet1->FileSave(m_ProgressBar1);
+    // Why the temporary copy was not written, from the part that failed.
+    const std::optional<QString> notWritten = trappedFailure(kModule, "SaveProj", [&]() -> std::optional<QString> {
+        if (const auto projectFailure = knowledgeBaseHost().SaveProject(temporary))
+            return projectFailure;
+        if (!m_ctlPelnet1->FileSave(m_ProgressBar1))
+            return m_ctlPelnet1->SaveError();
+        return std::nullopt;
     });
     network->setFileName(realPath);
 
     QString error;
+    bool saved = !notWritten;
     if (saved) {
         if (saveAs)
             platform::ui().yield();
@@ -171,7 +177,7 @@ bool frmNavigate::saveThroughTemporaryCopy(const QString& realPath, bool saveAs)
                  || documentfiles::ReplaceWithCopy(temporarySide, realSide, error))
             && documentfiles::ReplaceWithCopy(temporary, realPath, error);
     } else {
-        error = whyNotWritten(temporary, m_ctlPelnet1->SaveError());
+        error = whyNotWritten(temporary, *notWritten);
     }
     removeTemporaryFiles();
     if (!saved) {

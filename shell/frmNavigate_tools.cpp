@@ -15,6 +15,7 @@
 #include "shell/ToolPictures.h"
 
 #include <QAction>
+#include <QHash>
 #include <QMenu>
 #include <QToolBar>
 
@@ -26,6 +27,14 @@ constexpr const char* kModule = "frmNavigate";
 
 
 QString recentFileTool(int index) { return QStringLiteral("MRU") + QString::number(index + 1); }
+
+// Commands whose caption marks another letter than their id does, so that no two entries of
+// their menu share a mnemonic ("&Toolbar" and "&Tree", "&Overview" and "&Options"). A click on
+// one is still announced by its id.
+const QHash<QString, QString> kMovedMnemonics {
+    {QStringLiteral("&Tree"), QStringLiteral("T&ree")},
+    {QStringLiteral("&Options"), QStringLiteral("O&ptions")},
+};
 
 // The tooltip of a button: its caption without "&" and without "...".
 QString tooltipOf(const QString& caption)
@@ -91,9 +100,9 @@ void frmNavigate::BuildToolBands()
     view->addAction(statusBar);
     view->addSeparator();
     for (const char16_t* id : {u"&Overview", u"&Complete", u"&Tree", u"&Structure"})
-        view->addAction(bands.AddTool(QString::fromUtf16(id)));
+        view->addAction(bands.AddTool(QString::fromUtf16(id), kMovedMnemonics.value(QString::fromUtf16(id))));
     view->addSeparator();
-    view->addAction(bands.AddTool(QStringLiteral("&Options")));
+    view->addAction(bands.AddTool(QStringLiteral("&Options"), kMovedMnemonics.value(QStringLiteral("&Options"))));
     view->menuAction()->setVisible(true);
 
     PopulateToolsMenu();
@@ -150,7 +159,7 @@ void frmNavigate::ToolClicked(QAction& tool)
 {
     const QString id = tool.objectName();
     if (!id.startsWith(kReportToolPrefix)) {
-        SSActiveToolBars1_ToolClick(tool.text());
+        SSActiveToolBars1_ToolClick(kMovedMnemonics.contains(id) ? id : tool.text());
         return;
     }
     const QString report = id.mid(kReportToolPrefix.size());

@@ -14,6 +14,7 @@
 #include "shell/AbstractKnowledgeBaseHost.h"
 #include "shell/DesktopPages.h"
 #include "shell/KelvaneTreeview.h"
+#include "shell/PrintJob.h"
 #include "shell/ShellGlobals.h"
 #include "shell/StatusBarControl.h"
 #include "shell/ToolBands.h"
@@ -147,7 +148,7 @@ void frmNavigate::PrintDisplay()
             printer.setOrientation(platform::Printer::kLandscape);
         });
         trappedVoid(kModule, "PrintDisplay", [&] { m_ctlPelnet1->DrawNetwork(true); });
-        trappedVoid(kModule, "PrintDisplay", [&] { printer.EndDoc(); });
+        trappedVoid(kModule, "PrintDisplay", [&] { printjob::End(printer); });
         trappedVoid(kModule, "PrintDisplay", [&] { printer.setOrientation(orientation); });
         trappedVoid(kModule, "PrintDisplay", [&] { m_ctlPelnet1->DrawNetwork(); });
     } else {

@@ -167,12 +167,12 @@ void KnowledgeBaseProject::carry(projectstorage::CarriedEntries carried)
         m_project->setReservedNames(m_carried.moduleStorageNames());
 }
 
-bool KnowledgeBaseProject::WriteProject(const QString& documentPath)
+std::optional<QString> KnowledgeBaseProject::WriteProject(const QString& documentPath)
 {
-    return trapped(kModule, "WriteProject", false, [&] {
+    return trappedFailure(kModule, "WriteProject", [&]() -> std::optional<QString> {
         const bool carries = !m_carried.beside.empty() || !m_carried.inside.empty() || !m_carried.insideModules.empty();
         if (documentPath.isEmpty() || (!m_project && !carries))
-            return true;
+            return std::nullopt;
         const QString fileName =
             m_knowledgeBase.BoundNetwork()->Structured ? documentPath : documentfiles::MacroSideFile(documentPath);
         if (m_project && !m_project->modules().isEmpty() && m_carried.holdsForeignStorage()) {
@@ -181,14 +181,14 @@ bool KnowledgeBaseProject::WriteProject(const QString& documentPath)
                                "\"%1\" that another program wrote, and it is kept as it is.")
                     .arg(projectstorage::kStorageName),
                 platform::msgbox::Exclamation, platform::applicationTitle());
-            return false;
+            return QString();
         }
         // A knowledge base whose project was taken away still carries what its file held.
         const projectstorage::StoredProject stored = m_project
             ? projectstorage::snapshotOf(*m_project, m_carried)
             : projectstorage::carriedAlone(m_carried, withoutBlanks(m_knowledgeBase.KBName()));
         projectstorage::writeFile(platform::hostPath(fileName), stored);
-        return true;
+        return std::nullopt;
     });
 }
 
@@ -197,7 +197,7 @@ bool KnowledgeBaseProject::SaveProj(const QString& documentName, AbstractProgres
     return trapped(kModule, "SaveProj", false, [&] {
         const QString document = documentNameOr(documentName);
         KnowledgeBaseWindow* window = mainWindow();
-        if (document.isEmpty() || !window || !WriteProject(document))
+        if (document.isEmpty() || !window || WriteProject(document).has_value())
             return false;
         platform::ui().yield();
         return window->ctlPelnet1().FileSave(progressBar);

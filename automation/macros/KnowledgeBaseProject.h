@@ -5,6 +5,7 @@
 
 #include <QPointer>
 #include <memory>
+#include <optional>
 
 namespace platform::automation {
 class EventConnection;
@@ -47,10 +48,10 @@ public:
     void Class_Connect();
     // Writes the project for the document about to be saved at `documentPath`: into that compound
     // file, or into the file beside a document kept as XML, with every entry the document's
-    // storage held besides it. True when written, or when there is nothing to write. A storage
-    // named "Macros" that another program wrote is not replaced: the user is told, nothing is
-    // written and the result is false.
-    bool WriteProject(const QString& documentPath);
+    // storage held besides it. Nothing when written, or when there is nothing to write;
+    // otherwise why not. A storage named "Macros" that another program wrote is not replaced:
+    // the user is told, nothing is written and the reason is "".
+    std::optional<QString> WriteProject(const QString& documentPath);
     // The project, then the document through the diagram control; the result of the document's save.
     bool SaveProj(const QString& documentName, AbstractProgressBar* progressBar);
     // After a save: the project is read again from the document's storage. When it cannot be

@@ -58,12 +58,13 @@ const platform::automation::ClassServer& programClassServer()
     return server;
 }
 
-void registerProgramClasses(const QString& programPath)
+std::optional<QString> registerProgramClasses(const QString& programPath)
 {
     try {
         programClassServer().registerServer(platform::automation::ServerKind::LocalServer, programPath);
+        return std::nullopt;
     } catch (const RuntimeError& error) {
-        qWarning("Automation: the program's classes could not be registered: %s", qPrintable(error.Description()));
+        return error.Description();
     }
 }
 

@@ -3,6 +3,7 @@
 #include "platform/automation/ClassServer.h"
 
 #include <QString>
+#include <optional>
 
 // The program's creatable classes (KnowledgeBase, CApplication, MenuItem, Property, clsControl,
 // clsAction, clsClipboard, Page, URI) as callers create them by ProgID through the platform's
@@ -14,8 +15,9 @@ namespace kelvane::automation {
 
 const platform::automation::ClassServer& programClassServer();
 
-// Enters the classes in the registry with `programPath` as their server. A registry that cannot
-// be written is logged, not raised: the program runs on without it.
-void registerProgramClasses(const QString& programPath);
+// Enters the classes in the registry with `programPath` as their server. Nothing when they were
+// entered; otherwise why not (a registry that cannot be written is not raised: the program runs
+// on without it).
+std::optional<QString> registerProgramClasses(const QString& programPath);
 
 } // namespace kelvane::automation

@@ -4,6 +4,8 @@
 #include "platform/RuntimeError.h"
 #include "platform/automation/DispatchObject.h"
 
+#include <cmath>
+
 namespace platform::automation {
 
 using kelvane::Variant;
@@ -104,8 +106,9 @@ std::optional<Variant> parsedLiteral(const QString& text)
         return ok ? std::optional<Variant>(Variant(v)) : std::nullopt;
     }
     case u'#': {
+        // Only finite numbers are written, so only they are read.
         const double v = number.toDouble(&ok);
-        return ok ? std::optional<Variant>(Variant(v)) : std::nullopt;
+        return ok && std::isfinite(v) ? std::optional<Variant>(Variant(v)) : std::nullopt;
     }
     default: return std::nullopt;
     }

@@ -28,10 +28,11 @@ public:
     Canvas& page() override { return recordedPage; }
     void PaintPicture(const QImage& picture, const QRectF& twips) override { pictures.push_back({picture.size(), twips}); }
     void NewPage() override { ++newPages; }
-    void EndDoc() override
+    std::optional<QString> EndDoc() override
     {
         ++endedJobs;
         jobOrientations.push_back(orientation);
+        return std::nullopt;
     }
     int Orientation() const override { return orientation; }
     void setOrientation(int value) override { orientation = value; }

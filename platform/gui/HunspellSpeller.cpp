@@ -1,5 +1,7 @@
 #include "platform/gui/HunspellSpeller.h"
 
+#include "platform/RegularFileReader.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <hunspell.hxx>
@@ -31,7 +33,9 @@ std::unique_ptr<HunspellSpeller> HunspellSpeller::open(const QStringList& folder
     for (const QString& folder : folders) {
         const QString affix = QDir(folder).filePath(kDictionary + QStringLiteral(".aff"));
         const QString words = QDir(folder).filePath(kDictionary + QStringLiteral(".dic"));
-        if (!QFileInfo(affix).isReadable() || !QFileInfo(words).isReadable())
+        // Hunspell opens the files itself: a pipe or a device there would hold it for ever.
+        if (!QFileInfo(affix).isReadable() || !QFileInfo(words).isReadable() || platform::refusalOf(affix)
+            || platform::refusalOf(words))
             continue;
         auto engine = std::make_unique<Hunspell>(QFile::encodeName(affix).constData(), QFile::encodeName(words).constData());
         return std::unique_ptr<HunspellSpeller>(new HunspellSpeller(std::move(engine)));

@@ -36,16 +36,18 @@ public:
         calls << QStringLiteral("ReleaseKnowledgeBase");
         NeutralKnowledgeBaseHost::ReleaseKnowledgeBase();
     }
-    bool SaveProject(const QString& documentPath) override
+    std::optional<QString> SaveProject(const QString& documentPath) override
     {
         calls << QStringLiteral("SaveProject ") + documentPath;
         if (failProjectSave)
-            return false;
+            return QStringLiteral("The macro project was not written.");
         const auto network = m_network.lock();
         if (project.isEmpty() || !network || network->Structured)
-            return true;
+            return std::nullopt;
         QFile side(documentfiles::MacroSideFile(documentPath));
-        return side.open(QIODevice::WriteOnly) && side.write(project) == project.size();
+        if (side.open(QIODevice::WriteOnly) && side.write(project) == project.size())
+            return std::nullopt;
+        return side.errorString();
     }
     void OpenProject(const QString& documentPath) override { calls << QStringLiteral("OpenProject ") + documentPath; }
     void FireLoad(bool& Cancel) override

@@ -122,25 +122,28 @@ TEST_F(ProgramRun, EndsCleanlyAfterAKnowledgeBaseWasReadFromTheServer)
 }
 
 // Under a file-size limit smaller than the files it keeps (the registry of its classes among
-// them), a first run still starts and shows its window, and the registry is not left cut short.
+// them), a first run tells that its classes are not registered, still starts and shows its
+// window, and the registry is not left cut short.
 TEST_F(ProgramRun, StartsUnderAFileSizeLimit)
 {
-    expectCleanEnd(run(QStringLiteral("escape"), 8 * 1024), {QStringLiteral("start dialog: Kelvane")});
+    expectCleanEnd(run(QStringLiteral("ok,escape"), 8 * 1024),
+                   {QStringLiteral("message: The program's classes could not be registered"), QStringLiteral("start dialog: Kelvane")});
     QFile registry(configFolder() + QStringLiteral("/Kelvane/registry.json"));
     if (registry.open(QIODevice::ReadOnly))
         EXPECT_FALSE(QJsonDocument::fromJson(registry.readAll()).isNull()) << "a registry cut short";
 }
 
-// A registry file or a settings file that is a named pipe is not waited on: the program says so,
-// shows its window and leaves the pipe as it is.
+// A registry file or a settings file that is a named pipe is not waited on: the program tells the
+// user so, shows its window and leaves the pipe as it is.
 TEST_F(ProgramRun, ShowsItsWindowWhenItsRegistryOrSettingsFileIsAPipe)
 {
     const QString registry = configFolder() + QStringLiteral("/Kelvane/registry.json");
     {
         const PipeWithoutWriter pipe(registry, std::chrono::seconds(20));
-        const Outcome outcome = run(QStringLiteral("escape"));
-        expectCleanEnd(outcome, {QStringLiteral("start dialog: Kelvane")});
-        EXPECT_TRUE(outcome.errors.contains(registry + QStringLiteral(" cannot be read"))) << outcome.errors.toStdString();
+        const Outcome outcome = run(QStringLiteral("ok,escape"));
+        expectCleanEnd(outcome, {QStringLiteral("message: The program's classes could not be registered"),
+                                 QStringLiteral("start dialog: Kelvane")});
+        EXPECT_TRUE(outcome.told.value(0).contains(registry + QStringLiteral(" cannot be read"))) << outcome.told.join(u'|').toStdString();
         EXPECT_FALSE(pipe.readerWasStuck());
         EXPECT_TRUE(isPipe(registry));
     }

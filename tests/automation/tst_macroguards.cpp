@@ -9,6 +9,7 @@
 #include "consult/frmPreconditions.h"
 #include "consult/frmQuestion.h"
 #include "model/Layer.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <QElapsedTimer>
 #include <QDeadlineTimer>
@@ -417,6 +418,16 @@ TEST_F(MacrosInTheProgram, AnXMLDocumentOfAnyNameKeepsItsMacrosBesideIt)
     ASSERT_TRUE(knowledgeBase && projectOf(knowledgeBase)->Project());
     ASSERT_EQ(projectOf(knowledgeBase)->Project()->modules().size(), 1);
     ASSERT_TRUE(w.mnuFileSave_Click());
+    EXPECT_EQ(projectText(side), QStringLiteral("var kept = true;"));
+
+    // A project that cannot be written on a full disk: the user is told the system's reason.
+    {
+        const test::FileSizeLimit diskFull(0);
+        EXPECT_FALSE(w.mnuFileSave_Click());
+    }
+    ASSERT_EQ(ui->messageBoxes.size(), 1u);
+    EXPECT_TRUE(ui->messageBoxes[0].text.startsWith(QStringLiteral("An error occurred saving ") + document + u'\r'));
+    EXPECT_TRUE(ui->messageBoxes[0].text.contains(QStringLiteral("File too large"))) << ui->messageBoxes[0].text.toStdString();
     EXPECT_EQ(projectText(side), QStringLiteral("var kept = true;"));
 }
 

@@ -64,7 +64,7 @@ TEST_F(ControlCore, MenusCarryTheirCaptionsInOrder)
 {
     EXPECT_EQ(captions(*control->mnuNode()),
               QStringList({"&Add Link", "&Move", "-", "Cu&t", "&Copy", "&Delete", "-", "Pick up", "Apply", "-",
-                           "Disa&bled", "&Colour", "&Properties"}));
+                           "Disa&bled", "Co&lour", "&Properties"}));
     EXPECT_EQ(captions(*control->mnuNetwork()).first(), QStringLiteral("&Add Node"));
     EXPECT_EQ(captions(*control->mnuLink()), QStringList({"&Delete", "-", "&Properties"}));
     EXPECT_EQ(captions(*control->mnuApply()), QStringList({"&Answers", "&Fonts"}));

@@ -83,21 +83,26 @@ protected:
 
 } // namespace
 
-TEST_F(ExternalFiles, LowerLevelsInDevicesOrPipesArePassedOverAndTheirNodesKept)
+TEST_F(ExternalFiles, LowerLevelsInDevicesOrPipesArePassedOverTheirNodesKeptAndTheUserToldOnce)
 {
     ASSERT_TRUE(pipe.made());
+    gate("Plain", pipe.path()); // a second way to the same file
     const QString file = testFile(QStringLiteral("top.xml"));
     top.network->setFileName(file);
     ASSERT_TRUE(control->FileSave());
     ASSERT_TRUE(QString::fromUtf8(fileBytes(file)).contains(QStringLiteral("linkedkb='/dev/zero'")));
 
-    const DebugModeOn debug;
     const auto reader = opened(file);
     EXPECT_TRUE(lastOpenResult);
     EXPECT_LT(lastOpenTime, 3000);
     EXPECT_FALSE(pipe.readerWasStuck());
+    // One message, naming each file once with why it was not read.
+    ASSERT_EQ(ui->messageBoxes.size(), 1u);
+    EXPECT_TRUE(ui->messageBoxes[0].text.startsWith(
+        QStringLiteral("The knowledge base opened without these lower levels, which could not be read:\r")));
     EXPECT_EQ(refusalsOf(kDevice), 1);
     EXPECT_EQ(refusalsOf(pipe.path()), 1);
+    EXPECT_EQ(ui->messageBoxes[0].text.count(pipe.path()), 1);
     // As for a missing file: no level stands in, the nodes keep their references.
     EXPECT_EQ(reader->Networks.Count(), 1);
     const auto toDevice = nodeNamed(*reader->Network(), QStringLiteral("ToDevice"));
@@ -116,7 +121,6 @@ TEST_F(ExternalFiles, TheServersDocumentCannotMakeTheProgramReadADeviceOrAPipe)
     const auto session = std::make_shared<doubles::ScriptedServerSession>();
     session->documents[QStringLiteral("KB")] = QString::fromUtf8(fileBytes(file));
 
-    const DebugModeOn debug;
     ctlPelnet reader;
     reader.setServerSession(session);
     QElapsedTimer timer;

@@ -54,7 +54,8 @@ TEST(PropertyBag, DamagedTextIsRefusedWithItsLine)
 {
     for (const QString& damaged : {QStringLiteral("Port = 80"), QStringLiteral("= 1%"), QStringLiteral("Caption = \"open"),
                                    QStringLiteral("Caption = \"a\"b\""), QStringLiteral("Options = 70000%"),
-                                   QStringLiteral("Caption = \"\\q\""), QStringLiteral("Caption = \"\\u12\""), QStringLiteral("Flag = true")}) {
+                                   QStringLiteral("Caption = \"\\q\""), QStringLiteral("Caption = \"\\u12\""), QStringLiteral("Flag = true"),
+                                   QStringLiteral("Value = nan#"), QStringLiteral("Value = -inf#"), QStringLiteral("Value = 1e999#")}) {
         try {
             PropertyBag::fromText(QStringLiteral("Value = 1#\n") + damaged);
             ADD_FAILURE() << damaged.toStdString();

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <functional>
 #include <map>
+#include <sys/stat.h>
 
 using namespace platform;
 using namespace platform::gui;
@@ -111,4 +112,12 @@ TEST(Spelling, WithoutADictionaryNothingCanBeChecked)
     EXPECT_FALSE(ui.spellingAvailable());
     EXPECT_EQ(kelvane::test::errorNumberOf([&] { ui.checkSpelling(QStringLiteral("text")); }), kelvane::err::CantCreateObject);
     EXPECT_FALSE(HeadlessUiServices().spellingAvailable());
+
+    // Dictionary files that are pipes are passed over without waiting for a writer.
+    const QTemporaryDir pipes;
+    for (const char* file : {"en_US.aff", "en_US.dic"})
+        ASSERT_EQ(mkfifo(QFile::encodeName(pipes.filePath(QString::fromLatin1(file))).constData(), 0600), 0);
+    EXPECT_FALSE(HunspellSpeller::open({pipes.path()}));
+    EXPECT_FALSE(QtUiServices({pipes.path()}).spellingAvailable());
+    EXPECT_TRUE(HunspellSpeller::open(QStringList {pipes.path()} + HunspellSpeller::standardFolders()));
 }

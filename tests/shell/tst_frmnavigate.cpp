@@ -7,6 +7,7 @@
 #include "model/AbstractKnowledgeBase.h"
 #include "model/Layer.h"
 #include "model/TextLabel.h"
+#include "model/basLibrary.h"
 #include "network/clsNetwork.h"
 #include "platform/Clock.h"
 #include "platform/Colours.h"
@@ -23,6 +24,8 @@
 #include "shell/frmSplash1.h"
 #include "shell/frmViewerSplash.h"
 #include "platform/RegularFileReader.h"
+#include "platform/gui/QtPrinter.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/PipeWithoutWriter.h"
 #include "tests/support/ShownText.h"
 
@@ -33,11 +36,14 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolBar>
 #include <QWindow>
+
+#include <map>
 
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -103,6 +109,19 @@ private:
     int m_events;
 };
 
+// The system's printer as the user sets it to print to a PDF file.
+class PdfPrinter : public platform::QtPrinter {
+public:
+    using QtPrinter::QtPrinter;
+    bool ShowPrinter() override { return true; }
+};
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 class MainWindow : public test::ShellTest {
 protected:
     QAction* tool(const QString& id) const { return window->SSActiveToolBars1().Tool(id); }
@@ -136,7 +155,7 @@ TEST_F(MainWindow, TheSampleLoadsWithItsCaptionMenusToolbarAndDiagram)
     EXPECT_EQ(captionsOf(menu(ToolBands::File)), QStringList({"&New", "&Open...", "-", "&Save", "Save &As...", "-",
                                                               "P&roperties...", "-", "&Print", "-", "E&xit"}));
     EXPECT_EQ(captionsOf(menu(ToolBands::View)), QStringList({"&Toolbar", "Status &Bar", "-", "&Overview", "&Complete",
-                                                              "&Tree", "&Structure", "-", "&Options"}));
+                                                              "T&ree", "&Structure", "-", "O&ptions"}));
     EXPECT_EQ(captionsOf(menu(ToolBands::Help)),
               QStringList({"&Contents", "&Web Site...", "-", "&About Car will not start..."}));
     EXPECT_EQ(captionsOf(w.SSActiveToolBars1().ToolBar()), QStringList({"&New", "&Open...", "&Save", "&Print", "-"}));
@@ -287,7 +306,12 @@ TEST_F(MainWindow, AMissingFileIsReportedAndTheWindowComesUpWithoutADocument)
     EXPECT_TRUE(w.ctlPelnet1().Network()->Layers().isEmpty());
     EXPECT_FALSE(host->calls.contains(QStringLiteral("FireLoad")));
     EXPECT_EQ(captionsOf(w.menuBar()).size(), 3);
-    click(QStringLiteral("&Tree"));
+    {
+        // Without a document the tree is empty, and nothing fails on the way.
+        const QScopedValueRollback reportsShown(basLibrary::DebugMode, true);
+        click(QStringLiteral("&Tree"));
+    }
+    EXPECT_EQ(ui->messageBoxes.size(), 1u);
     EXPECT_EQ(w.Caption(), QStringLiteral("Kelvane - Tree View"));
     click(QStringLiteral("&Structure"));
     EXPECT_EQ(w.Caption(), QStringLiteral("Kelvane"));
@@ -393,6 +417,36 @@ TEST_F(MainWindow, ViewsSwitchPanesAndCaptionsAndTheTogglesHideTheirBands)
     EXPECT_EQ(basGlobal::LinkMode, 1);
 }
 
+// Every menu of the window and of the diagram, submenus included, gives each entry a mnemonic of
+// its own, so that a letter pressed in an open menu runs its entry.
+TEST_F(MainWindow, NoTwoEntriesOfAMenuShareAMnemonic)
+{
+    frmNavigate& w = load(sample());
+    std::function<void(const QString&, const QList<QAction*>&)> walk = [&](const QString& path, const QList<QAction*>& entries) {
+        std::map<QString, QString> taken;
+        for (const QAction* entry : entries) {
+            if (entry->isSeparator() || !entry->isVisible())
+                continue;
+            const QString letter = QKeySequence::mnemonic(entry->text()).toString();
+            if (!letter.isEmpty()) {
+                const auto [first, added] = taken.emplace(letter, entry->text());
+                EXPECT_TRUE(added) << path.toStdString() << ": " << first->second.toStdString() << " and "
+                                   << entry->text().toStdString();
+            }
+            if (entry->menu())
+                walk(path + QStringLiteral(" > ") + entry->text(), entry->menu()->actions());
+        }
+    };
+    walk(QStringLiteral("menu bar"), w.menuBar()->actions());
+    for (QMenu* popup : {w.ctlPelnet1().mnuNetwork(), w.ctlPelnet1().mnuNode(), w.ctlPelnet1().mnuLink()})
+        walk(popup->title(), popup->actions());
+
+    QMenu* view = menu(ToolBands::View);
+    view->popup(w.mapToGlobal(QPoint(0, 0)));
+    QTest::keyClick(view, Qt::Key_R);
+    EXPECT_EQ(w.Caption(), kSampleName + QStringLiteral(" - Tree View"));
+}
+
 TEST_F(MainWindow, PrintingTheDiagramPrintsInLandscapeAndLeavesThePrinterAsItWas)
 {
     load(sample());
@@ -406,6 +460,29 @@ TEST_F(MainWindow, PrintingTheDiagramPrintsInLandscapeAndLeavesThePrinterAsItWas
     EXPECT_EQ(printer->jobOrientations, std::vector<int> {platform::Printer::kLandscape});
     EXPECT_EQ(printer->orientation, platform::Printer::kPortrait);
     EXPECT_FALSE(printer->recordedPage.primitives().empty());
+
+    // Printed to a PDF file on a full disk, the diagram and the tree: the file printed before
+    // stays as it was, and the user is told why.
+    const QString pdf = QDir(test::scratchFolder()).filePath(QStringLiteral("printed.pdf"));
+    QFile::remove(pdf);
+    platform::ScopedService<platform::Printer, PdfPrinter> paper(pdf);
+    click(QStringLiteral("&Print"));
+    const QByteArray whole = fileBytes(pdf);
+    ASSERT_GT(whole.size(), 1000);
+    for (const char* view : {"&Structure", "&Tree"}) {
+        click(QString::fromLatin1(view));
+        ui->messageBoxes.clear();
+        {
+            const test::FileSizeLimit diskFull(512);
+            click(QStringLiteral("&Print"));
+        }
+        EXPECT_TRUE(fileBytes(pdf) == whole) << view;
+        ASSERT_EQ(ui->messageBoxes.size(), 1u) << view;
+        EXPECT_TRUE(ui->messageBoxes[0].text.startsWith(QStringLiteral("An error occurred printing.\r") + pdf))
+            << ui->messageBoxes[0].text.toStdString();
+        EXPECT_TRUE(ui->messageBoxes[0].text.contains(QStringLiteral("File too large"))) << view;
+        EXPECT_EQ(ui->messageBoxes[0].style, Exclamation);
+    }
 }
 
 TEST_F(MainWindow, HelpOpensTheHelpPagesOrSaysThereAreNone)
@@ -439,19 +516,21 @@ TEST_F(MainWindow, HelpOpensTheHelpPagesOrSaysThereAreNone)
     EXPECT_EQ(launcher->launches[2].program, QStringLiteral("browser"));
     EXPECT_EQ(launcher->launches[2].arguments.last(), QStringLiteral("https://kelvane.example/support"));
 
-    // Without the program that opens the pages, each way to the help says which page it could
-    // not open, as More Info does.
-    launcher->missingPrograms << QStringLiteral("opener");
+    // Without the programs that open the pages, each way to the help and to the web site says
+    // which page it could not open, as More Info does.
+    launcher->missingPrograms << QStringLiteral("opener") << QStringLiteral("browser");
     ui->messageBoxes.clear();
     click(QStringLiteral("&Contents"));
     window->SSActiveToolBars1_ToolClick(QStringLiteral("&Search for help on..."));
     QTest::keyClick(&window->ctlPelnet1(), Qt::Key_F1);
+    click(QStringLiteral("&Web Site..."));
     const QString help = QDir(system->program).filePath(QStringLiteral("help/"));
-    ASSERT_EQ(ui->messageBoxes.size(), 3u);
+    ASSERT_EQ(ui->messageBoxes.size(), 4u);
     EXPECT_EQ(ui->messageBoxes[0].text, help + QStringLiteral("index.html could not be opened."));
     EXPECT_EQ(ui->messageBoxes[1].text, help + QStringLiteral("topics.html could not be opened."));
     EXPECT_EQ(ui->messageBoxes[2].text, help + QStringLiteral("index.html could not be opened."));
     EXPECT_EQ(ui->messageBoxes[2].style, Exclamation);
+    EXPECT_EQ(ui->messageBoxes[3].text, QStringLiteral("https://kelvane.example/support could not be opened."));
 }
 
 // F1 opens the help page of the window or dialog it is pressed in, by its help context
@@ -537,7 +616,8 @@ TEST_F(MainWindow, MacroMenuItemsFillTheToolsMenuInItsPlaceAndRaiseTheirEvents)
     frmNavigate& w = load(sample());
     EXPECT_EQ(captionsOf(w.menuBar()),
               (QStringList {QStringLiteral("&File"), QStringLiteral("&Tools"), QStringLiteral("&View"), QStringLiteral("&Help")}));
-    EXPECT_EQ(captionsOf(menu(ToolBands::Tools)), (QStringList {QStringLiteral("Check battery"), QStringLiteral("&Tree")}));
+    // The item named like the Tree command is that command's entry, with its caption.
+    EXPECT_EQ(captionsOf(menu(ToolBands::Tools)), (QStringList {QStringLiteral("Check battery"), QStringLiteral("T&ree")}));
     EXPECT_TRUE(w.HasCustomMenus);
 
     click(QStringLiteral("Check battery"));
@@ -549,7 +629,7 @@ TEST_F(MainWindow, MacroMenuItemsFillTheToolsMenuInItsPlaceAndRaiseTheirEvents)
     w.PopulateToolsMenu();
     EXPECT_EQ(captionsOf(w.menuBar()), (QStringList {QStringLiteral("&File"), QStringLiteral("&View"), QStringLiteral("&Help")}));
     EXPECT_FALSE(w.HasCustomMenus);
-    EXPECT_TRUE(captionsOf(menu(ToolBands::View)).contains(QStringLiteral("&Tree")));
+    EXPECT_TRUE(captionsOf(menu(ToolBands::View)).contains(QStringLiteral("T&ree")));
 }
 
 TEST_F(MainWindow, TheRecentlyUsedEntriesFollowTheListAndAScenarioOpenedMovesToTheTop)

@@ -11,6 +11,7 @@
 #include "network/clsNetwork.h"
 #include "shell/StyleSheetReports.h"
 #include "shell/ToolBands.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <QAction>
 #include <QElapsedTimer>
@@ -131,7 +132,8 @@ TEST_F(Reports, AFailingStyleSheetIsToldAndAnOddNameIsPassedSafely)
 
     w.SSActiveToolBars1_ToolClick(QStringLiteral("Broken"));
     ASSERT_EQ(ui->messageBoxes.size(), 1u);
-    EXPECT_EQ(ui->messageBoxes[0].text, QStringLiteral("Error producing report"));
+    EXPECT_TRUE(ui->messageBoxes[0].text.startsWith(QStringLiteral("Error producing report\r")));
+    EXPECT_TRUE(ui->messageBoxes[0].text.contains(QStringLiteral("Broken.xsl"))) << ui->messageBoxes[0].text.toStdString();
     EXPECT_EQ(ui->messageBoxes[0].style, platform::msgbox::Exclamation);
     EXPECT_TRUE(launcher->launches.empty());
     EXPECT_TRUE(QFile::exists(tempFile(QStringLiteral("Broken.XML")))); // kept, to see what went in
@@ -141,6 +143,16 @@ TEST_F(Reports, AFailingStyleSheetIsToldAndAnOddNameIsPassedSafely)
     ASSERT_EQ(launcher->launches.size(), 1u);
     EXPECT_TRUE(QFile::exists(tempFile(odd + QStringLiteral(".HTML"))));
     EXPECT_EQ(QUrl(launcher->launches[0].arguments.last()).toLocalFile(), tempFile(odd + QStringLiteral(".HTML")));
+
+    // A full disk: the system's reason is told.
+    {
+        const test::FileSizeLimit diskFull(512);
+        entry(odd)->trigger();
+    }
+    ASSERT_EQ(ui->messageBoxes.size(), 2u);
+    EXPECT_TRUE(ui->messageBoxes[1].text.startsWith(QStringLiteral("Error producing report\r")));
+    EXPECT_TRUE(ui->messageBoxes[1].text.contains(QStringLiteral("File too large"))) << ui->messageBoxes[1].text.toStdString();
+    EXPECT_EQ(launcher->launches.size(), 1u);
 }
 
 // A style sheet is handed the knowledge base to turn into its report, and writes nothing else.
@@ -158,12 +170,12 @@ TEST_F(Reports, AStyleSheetThatWritesAFileOfItsOwnIsRefused)
     entry(QStringLiteral("Planter"))->trigger();
     EXPECT_FALSE(QFile::exists(planted));
     ASSERT_EQ(ui->messageBoxes.size(), 1u);
-    EXPECT_EQ(ui->messageBoxes[0].text, QStringLiteral("Error producing report"));
+    EXPECT_TRUE(ui->messageBoxes[0].text.startsWith(QStringLiteral("Error producing report\r")));
     EXPECT_TRUE(launcher->launches.empty());
     EXPECT_FALSE(QFile::exists(tempFile(QStringLiteral("Planter.HTML"))));
 }
 
-TEST_F(Reports, ATransformThatTakesTooLongIsStopped)
+TEST_F(Reports, ATransformThatTakesTooLongOrCannotBeWrittenFailsWithItsReason)
 {
     const QString slowTool = programFile(QStringLiteral("slow-tool"));
     writeFile(slowTool, "#!/bin/sh\nexec sleep 30\n");
@@ -172,10 +184,20 @@ TEST_F(Reports, ATransformThatTakesTooLongIsStopped)
 
     QElapsedTimer clock;
     clock.start();
-    EXPECT_FALSE(reports::Transform(kSampleSheet, sample(), result, std::chrono::milliseconds(300), slowTool));
+    EXPECT_TRUE(reports::Transform(kSampleSheet, sample(), result, std::chrono::milliseconds(300), slowTool));
     EXPECT_LT(clock.elapsed(), 5000);
-    EXPECT_FALSE(reports::Transform(kSampleSheet, sample(), result, std::chrono::milliseconds(300),
-                                    programFile(QStringLiteral("no-such-tool"))));
+    EXPECT_TRUE(reports::Transform(kSampleSheet, sample(), result, std::chrono::milliseconds(300),
+                                   programFile(QStringLiteral("no-such-tool"))));
+
+    // The result on a full disk.
+    std::optional<QString> failure;
+    {
+        const test::FileSizeLimit diskFull(64);
+        failure = reports::Transform(kSampleSheet, sample(), result);
+    }
+    ASSERT_TRUE(failure);
+    EXPECT_TRUE(failure->contains(QStringLiteral("File too large"))) << failure->toStdString();
+    EXPECT_FALSE(QFile::exists(result));
 }
 
 TEST_F(Reports, MacroReportItemsShareTheMenuAndRaiseTheirEvents)

@@ -218,7 +218,7 @@ TEST_F(ReportTree, PagesHoldTheWholeTreeWithoutABlankLastPage)
     {
         platform::ScopedService<platform::Printer, platform::QtPrinter> paper(pdf);
         const double height = platform::printer().page().ScaleHeight();
-        platform::printer().EndDoc();
+        EXPECT_FALSE(platform::printer().EndDoc());
         const auto* root = tree.TreeView1()->topLevelItem(0);
         platform::FontDescription font;
         font.name = basGlobal::DefaultFontName;

@@ -340,33 +340,47 @@ TEST_F(WindowConsultation, ACancelledPreconditionOnTheWayBackLeavesTheListHidden
     EXPECT_TRUE(window->isEnabled());
 }
 
-TEST_F(WindowConsultation, TheCloseBoxIsEachDialogsOwnWayOut)
+TEST_F(WindowConsultation, TheCloseBoxAndEscapeAreEachDialogsOwnWayOut)
 {
     openTwoNodes();
     const auto E = node(QStringLiteral("E"));
     const auto C = node(QStringLiteral("C"));
+    // Escape is pressed in one of the dialog's controls, which passes it on to the dialog.
+    const std::pair<const char*, std::function<void(QWidget& dialog, QWidget& control)>> ways[] = {
+        {"close box", [](QWidget& dialog, QWidget&) { dialog.close(); }},
+        {"Escape", [](QWidget&, QWidget& control) { QTest::keyClick(&control, Qt::Key_Escape); }},
+    };
+    for (const auto& [way, leave] : ways) {
+        SCOPED_TRACE(way);
+        events().clear();
+        E->Answered = false;
+        C->setOverridden(false);
 
-    // The question: nothing is stored.
-    click(QStringLiteral("E"));
-    showing<frmQuestion>()->close();
-    EXPECT_FALSE(E->Answered);
-    EXPECT_EQ(events(), list({"BeforeQuestion E", "AfterQuestion E"}));
-    EXPECT_TRUE(window->isEnabled());
+        // The question: nothing is stored.
+        click(QStringLiteral("E"));
+        frmQuestion* question = showing<frmQuestion>();
+        leave(*question, *question->txtJustification());
+        EXPECT_FALSE(E->Answered);
+        EXPECT_EQ(events(), list({"BeforeQuestion E", "AfterQuestion E"}));
+        EXPECT_TRUE(window->isEnabled());
 
-    // The answer: the user's answer is kept and the consultation goes back.
-    E->setAnswer(1);
-    click(QStringLiteral("C"));
-    answer(*showing<frmQuestion>(), 3);
-    showing<frmAnswer>()->close();
-    EXPECT_TRUE(C->Overridden());
-    EXPECT_TRUE(window->isEnabled());
+        // The answer: the user's answer is kept and the consultation goes back.
+        E->setAnswer(1);
+        click(QStringLiteral("C"));
+        answer(*showing<frmQuestion>(), 3);
+        frmAnswer* verdict = showing<frmAnswer>();
+        leave(*verdict, *verdict->cmdAgree());
+        EXPECT_TRUE(C->Overridden());
+        EXPECT_TRUE(window->isEnabled());
 
-    // The list: closed as by its Close button.
-    E->Answered = false;
-    click(QStringLiteral("C"));
-    showing<frmPreconditions>()->close();
-    EXPECT_TRUE(window->isEnabled());
-    EXPECT_EQ(showingCount(), 0);
+        // The list: closed as by its Close button.
+        E->Answered = false;
+        click(QStringLiteral("C"));
+        frmPreconditions* list = showing<frmPreconditions>();
+        leave(*list, *list->lstPreconditions());
+        EXPECT_TRUE(window->isEnabled());
+        EXPECT_EQ(showingCount(), 0);
+    }
 }
 
 TEST_F(WindowConsultation, ASecondClickWhileTheFirstIsHandedOverStartsNothing)
