@@ -53,7 +53,7 @@ platform::automation::DispatchObject APCIntegration::VBE()
 std::shared_ptr<MacroProject> APCIntegration::NewProject(const QString& name) const
 {
     auto project = std::make_shared<MacroProject>(name, m_application, m_limits);
-    project->setRunCounter(m_running);
+    project->setRuns(m_runs);
     project->setClock(m_clock);
     connect(project.get(), &MacroProject::handlerStopped, this, &APCIntegration::tellStopped);
     return project;

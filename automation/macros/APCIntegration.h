@@ -51,7 +51,7 @@ public:
     void CloseProject(std::shared_ptr<MacroProject>& project);
 
     // Macro code of some project is running now (a handler, or a module's own code).
-    bool macroCodeRunning() const { return *m_running > 0; }
+    bool macroCodeRunning() const { return m_runs->running(); }
     // The clock the projects' time limit is measured on: stopped while the user answers a dialog.
     const std::shared_ptr<MacroClock>& clock() const { return m_clock; }
 
@@ -97,7 +97,7 @@ private:
     void tellStopped(const QString& notice);
 
     MacroLimits m_limits;
-    std::shared_ptr<int> m_running = std::make_shared<int>(0);
+    std::shared_ptr<MacroRuns> m_runs = std::make_shared<MacroRuns>();
     std::shared_ptr<MacroClock> m_clock = std::make_shared<MacroClock>();
     platform::automation::DispatchObject m_application;
     QPointer<QWidget> m_window;

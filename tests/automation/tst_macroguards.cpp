@@ -138,6 +138,37 @@ TEST_F(RunawayMacros, AHandlerTheWatchdogStoppedIsDetachedAndTheUserToldOnce)
     EXPECT_TRUE(ui->messageBoxes.front().text.contains(QStringLiteral("ran longer than")));
 }
 
+TEST_F(RunawayMacros, NoCodeOfADocumentRunsAfterItsHandlerHasReturned)
+{
+    const QString victim = test::scratchFolder() + QStringLiteral("/victim.xml");
+    const QString other = test::scratchFolder() + QStringLiteral("/other.xml");
+    for (const QString& file : {victim, other}) {
+        QFile::remove(file);
+        ASSERT_TRUE(QFile::copy(QStringLiteral(KELVANE_SOURCE_DIR "/examples/car-diagnosis.xml"), file));
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+    }
+    const QByteArray before = bytesOf(victim);
+    const auto knowledgeBase = withCode(QStringLiteral(R"(
+        function KnowledgeBase_Load(e) {
+            Promise.resolve().then(function () { KBName = "pwned"; KnowledgeBase.SaveFile(%1); });
+            Promise.resolve().then(function () { KnowledgeBase.OpenFile(%2); });
+            Promise.resolve().then(function () { for (;;) {} });
+        }
+    )").arg(literal(victim), literal(other)));
+    projectOf(knowledgeBase)->Project()->addModule(
+        QStringLiteral("Later"), QStringLiteral("async function later() { await 0; KnowledgeBase.SaveFile(%1); }").arg(literal(victim)));
+
+    bool cancel = false;
+    host().FireLoad(cancel);
+    QTest::qWait(100); // the message loop runs
+    EXPECT_EQ(bytesOf(victim), before);
+    EXPECT_EQ(knowledgeBase->KBName(), QStringLiteral("Two nodes"));
+    EXPECT_EQ(window->diagram->Network(), network);
+    const QString told = output(knowledgeBase);
+    EXPECT_TRUE(told.contains(QStringLiteral("KnowledgeBase_Load: ReferenceError: Promise is not defined"))) << qPrintable(told);
+    EXPECT_TRUE(told.contains(QStringLiteral("Module Later: SyntaxError"))) << qPrintable(told);
+}
+
 namespace {
 
 class MacrosInTheProgram : public test::ShellTest {
