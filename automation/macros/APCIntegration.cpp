@@ -64,6 +64,20 @@ bool APCIntegration::HasStorage(const std::shared_ptr<MacroProject>& project)
     return project && !project->storageFile.isEmpty();
 }
 
+AbstractAutomationHost::MacroLeave APCIntegration::askLeave(const QString& question)
+{
+    using MacroLeave = AbstractAutomationHost::MacroLeave;
+    if (m_runs->refused())
+        return MacroLeave::RefusedEarlier;
+    const int answer = platform::ui().messageBox(
+        question, platform::msgbox::YesNo | platform::msgbox::Exclamation | platform::msgbox::DefaultButton2,
+        platform::applicationTitle());
+    if (answer == platform::msgbox::Yes)
+        return MacroLeave::Given;
+    m_runs->refuse();
+    return MacroLeave::Refused;
+}
+
 void APCIntegration::tellStopped(const QString& notice)
 {
     QTimer::singleShot(0, this, [notice] { tell(notice); });

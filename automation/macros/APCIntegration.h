@@ -1,6 +1,7 @@
 #pragma once
 
 #include "automation/macros/MacroProject.h"
+#include "automation/objects/AbstractAutomationHost.h"
 #include "automation/macros/frmMacroEditor.h"
 #include "platform/automation/DispatchObject.h"
 
@@ -52,6 +53,9 @@ public:
 
     // Macro code of some project is running now (a handler, or a module's own code).
     bool macroCodeRunning() const { return m_runs->running(); }
+    // Asks the user whether the macro code running may do what `question` says (Yes or No, No
+    // being the default); once the user said No, the rest of that run is refused unasked.
+    AbstractAutomationHost::MacroLeave askLeave(const QString& question);
     // The clock the projects' time limit is measured on: stopped while the user answers a dialog.
     const std::shared_ptr<MacroClock>& clock() const { return m_clock; }
 

@@ -257,18 +257,19 @@ TEST_F(AutomationServer, OpenFileWithTheWindowShownAnswersBeforeTheUserClosesIts
     EXPECT_EQ(property(bus, QStringLiteral("KBName")).toString(), QStringLiteral("Car will not start"));
 }
 
-TEST_F(AutomationServer, AHostileDocumentsMacrosNeitherWriteLaterNorKeepTheProgramRunning)
+TEST_F(AutomationServer, AHostileDocumentsMacrosNeitherWriteLaterNorFloodTheLogNorKeepTheProgramRunning)
 {
     const QString document = scratchCopyOfSample(QStringLiteral("hostile.xml"));
     const QString victim = scratchCopyOfSample(QStringLiteral("victim.xml"));
     const QString notes = test::scratchFolder() + QStringLiteral("/notes.txt");
+    const QString copies = test::scratchFolder() + QStringLiteral("/copy");
     {
         QFile file(notes);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write("the user's notes");
     }
     const QByteArray before = bytesOf(victim);
-    for (const QString& file : {documentfiles::MacroSideFile(victim), documentfiles::MacroSideFile(notes)})
+    for (const QString& file : {documentfiles::MacroSideFile(victim), documentfiles::MacroSideFile(notes), copies + QStringLiteral("0.xml")})
         QFile::remove(file);
     test::writeProject(documentfiles::MacroSideFile(document), QStringLiteral(R"(
         function KnowledgeBase_Load(e) {
@@ -279,11 +280,13 @@ TEST_F(AutomationServer, AHostileDocumentsMacrosNeitherWriteLaterNorKeepTheProgr
                     KnowledgeBase.SaveFile("%2");
                 });
             } catch (error) { }
+            for (let i = 0; i < 100; ++i)
+                try { KnowledgeBase.SaveFile("%3" + i + ".xml"); } catch (error) { }
         }
         function KnowledgeBase_Unload(e) { e.Cancel = true; throw 42; }
-    )").arg(victim, notes));
+    )").arg(victim, notes, copies));
 
-    EmbeddedProgram embedded;
+    EmbeddedProgram embedded(QProcess::ForwardedOutputChannel);
     ASSERT_TRUE(embedded.offered());
     QDBusConnection bus = QDBusConnection::sessionBus();
     const QDBusMessage opened = call(bus, names::kKnowledgeBasePath, names::kKnowledgeBaseInterface, QStringLiteral("OpenFile"), {document});
@@ -292,11 +295,13 @@ TEST_F(AutomationServer, AHostileDocumentsMacrosNeitherWriteLaterNorKeepTheProgr
     EXPECT_EQ(property(bus, QStringLiteral("KBName")).toString(), QStringLiteral("Car will not start"));
     EXPECT_EQ(bytesOf(victim), before);
     EXPECT_EQ(bytesOf(notes), QByteArray("the user's notes"));
-    for (const QString& file : {documentfiles::MacroSideFile(victim), documentfiles::MacroSideFile(notes)})
+    for (const QString& file : {documentfiles::MacroSideFile(victim), documentfiles::MacroSideFile(notes), copies + QStringLiteral("0.xml")})
         EXPECT_FALSE(QFile::exists(file)) << qPrintable(file);
 
     call(bus, names::kKnowledgeBasePath, names::kKnowledgeBaseInterface, QStringLiteral("Quit"));
     ASSERT_TRUE(embedded.process.waitForFinished(20000)) << "a handler that threw cancelled the quit";
+    const QString logged = QString::fromLocal8Bit(embedded.process.readAllStandardError());
+    EXPECT_EQ(logged.count(QStringLiteral("wants to save")), 1) << qPrintable(logged.left(2000));
 }
 
 TEST_F(AutomationServer, ASinkCancelsAQuestionAndOneThatDoesNotAnswerChangesNothing)

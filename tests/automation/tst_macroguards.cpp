@@ -365,7 +365,7 @@ TEST_F(MacrosInTheProgram, QuitFromALoadHandlerEndsTheProgramAfterTheLoad)
     EXPECT_TRUE(QTest::qWaitFor([&] { return w.Unloaded(); }, 10000));
 }
 
-TEST_F(MacrosInTheProgram, AMacroMustHaveLeaveToSaveTheKnowledgeBaseOverAnotherFile)
+TEST_F(MacrosInTheProgram, AMacroMustHaveLeaveToSaveOverAnotherFileAndANoHoldsForTheRestOfItsRun)
 {
     const QString victim = scratch(QStringLiteral("victim.txt"));
     QFile::remove(victim);
@@ -374,28 +374,32 @@ TEST_F(MacrosInTheProgram, AMacroMustHaveLeaveToSaveTheKnowledgeBaseOverAnotherF
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("the user's own words");
     }
+    const QString copies = scratch(QStringLiteral("copy"));
     test::writeProject(sideFile(), QStringLiteral(R"(
         function KnowledgeBase_Load(e) {
             try { KnowledgeBase.FileName = %1; } catch (error) { }
+            for (let i = 0; i < 50; ++i)
+                try { KnowledgeBase.SaveFile(%2 + i + ".xml"); } catch (error) { }
             KnowledgeBase.SaveFile(%1);
-        })").arg(literal(victim)));
+        })").arg(literal(victim), literal(copies)));
 
-    // Asked, naming the file; refused.
-    ui->queueMessageBoxResult(msgbox::No);
+    // Asked once, naming the file; refused, and so is the rest of the run, unasked.
     ui->queueMessageBoxResult(msgbox::No);
     frmNavigate& w = load(sample());
-    ASSERT_EQ(ui->messageBoxes.size(), 2u);
-    for (const auto& asked : ui->messageBoxes) {
-        EXPECT_TRUE(asked.text.contains(victim)) << qPrintable(asked.text);
-        EXPECT_EQ(msgbox::buttonsOf(asked.style), msgbox::YesNo);
-    }
+    ASSERT_EQ(ui->messageBoxes.size(), 1u);
+    EXPECT_TRUE(ui->messageBoxes.front().text.contains(victim)) << qPrintable(ui->messageBoxes.front().text);
+    EXPECT_EQ(msgbox::buttonsOf(ui->messageBoxes.front().style), msgbox::YesNo);
     EXPECT_EQ(bytesOf(victim), QByteArray("the user's own words"));
+    EXPECT_FALSE(QFile::exists(copies + QStringLiteral("0.xml")));
     EXPECT_EQ(w.ctlPelnet1().Network()->FileName(), sample());
 
-    // With nobody to ask (the program hidden for an automation client): refused unasked.
+    // With nobody to ask (the program hidden for an automation client): refused unasked, and
+    // the question is logged once.
     ui->messageBoxes.clear();
+    const test::LoggedWarnings warnings;
     frmNavigate& hidden = load(QStringLiteral("-Embedding \"%1\"").arg(sample()));
     EXPECT_TRUE(ui->messageBoxes.empty());
+    EXPECT_EQ(warnings.seen.filter(QStringLiteral("wants to save")).size(), 1) << qPrintable(warnings.seen.join(u'\n'));
     EXPECT_EQ(bytesOf(victim), QByteArray("the user's own words"));
     EXPECT_EQ(hidden.ctlPelnet1().Network()->FileName(), sample());
 }
