@@ -53,7 +53,7 @@ platform::automation::DispatchObject APCIntegration::VBE()
 std::shared_ptr<MacroProject> APCIntegration::NewProject(const QString& name) const
 {
     auto project = std::make_shared<MacroProject>(name, m_application, m_limits);
-    project->setRunCounter(m_running);
+    project->setRuns(m_runs);
     project->setClock(m_clock);
     connect(project.get(), &MacroProject::handlerStopped, this, &APCIntegration::tellStopped);
     return project;
@@ -62,6 +62,20 @@ std::shared_ptr<MacroProject> APCIntegration::NewProject(const QString& name) co
 bool APCIntegration::HasStorage(const std::shared_ptr<MacroProject>& project)
 {
     return project && !project->storageFile.isEmpty();
+}
+
+AbstractAutomationHost::MacroLeave APCIntegration::askLeave(const QString& question)
+{
+    using MacroLeave = AbstractAutomationHost::MacroLeave;
+    if (m_runs->refused())
+        return MacroLeave::RefusedEarlier;
+    const int answer = platform::ui().messageBox(
+        question, platform::msgbox::YesNo | platform::msgbox::Exclamation | platform::msgbox::DefaultButton2,
+        platform::applicationTitle());
+    if (answer == platform::msgbox::Yes)
+        return MacroLeave::Given;
+    m_runs->refuse();
+    return MacroLeave::Refused;
 }
 
 void APCIntegration::tellStopped(const QString& notice)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "automation/macros/MacroProject.h"
+#include "automation/objects/AbstractAutomationHost.h"
 #include "automation/macros/frmMacroEditor.h"
 #include "platform/automation/DispatchObject.h"
 
@@ -51,7 +52,10 @@ public:
     void CloseProject(std::shared_ptr<MacroProject>& project);
 
     // Macro code of some project is running now (a handler, or a module's own code).
-    bool macroCodeRunning() const { return *m_running > 0; }
+    bool macroCodeRunning() const { return m_runs->running(); }
+    // Asks the user whether the macro code running may do what `question` says (Yes or No, No
+    // being the default); once the user said No, the rest of that run is refused unasked.
+    AbstractAutomationHost::MacroLeave askLeave(const QString& question);
     // The clock the projects' time limit is measured on: stopped while the user answers a dialog.
     const std::shared_ptr<MacroClock>& clock() const { return m_clock; }
 
@@ -97,7 +101,7 @@ private:
     void tellStopped(const QString& notice);
 
     MacroLimits m_limits;
-    std::shared_ptr<int> m_running = std::make_shared<int>(0);
+    std::shared_ptr<MacroRuns> m_runs = std::make_shared<MacroRuns>();
     std::shared_ptr<MacroClock> m_clock = std::make_shared<MacroClock>();
     platform::automation::DispatchObject m_application;
     QPointer<QWidget> m_window;

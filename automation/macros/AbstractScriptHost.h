@@ -57,7 +57,9 @@ public:
 
     // Runs `engineWork`, work of the engine that may run the project's script code, as the
     // project's macro code: while it runs, macro code counts as running (what the checks for the
-    // user's leave look at) and takes its time on the macro clock. Nested runs are counted.
+    // user's leave look at) and takes its time on the macro clock, and the project and its
+    // runtime live on, whatever the code does to the document that holds them. Nested runs are
+    // counted.
     virtual void runAsMacroCode(const std::function<void()>& engineWork) = 0;
 
     // A failure, for the project's output and the program's log.

@@ -118,6 +118,11 @@ bool AutomationHost::macroCodeRunning() const
     return m_macroHost->macroCodeRunning();
 }
 
+AbstractAutomationHost::MacroLeave AutomationHost::askLeaveForMacro(const QString& question)
+{
+    return m_macroHost->askLeave(question);
+}
+
 void AutomationHost::requestShutdown(ShutdownDone done, ShutdownWhen when)
 {
     m_shutdown.request(std::move(done), when);

@@ -64,6 +64,7 @@ public:
     // --- AbstractAutomationHost (the rest) -----------------------------------------------------------
 
     bool macroCodeRunning() const override;
+    MacroLeave askLeaveForMacro(const QString& question) override;
     void requestShutdown(ShutdownDone done, ShutdownWhen when) override;
     std::unique_ptr<AbstractKnowledgeBaseProject> projectFor(KnowledgeBase& knowledgeBase) override;
     // The user-interface services the installation put in place; null without one.

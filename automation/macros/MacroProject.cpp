@@ -17,26 +17,6 @@ bool isModuleName(const QString& name)
     return platform::StorageEntry::isValidName(name) && !name.contains(u'\r') && !name.contains(u'\n');
 }
 
-// Counts one run for as long as it lives.
-class Counting {
-public:
-    explicit Counting(int* counter) : m_counter(counter)
-    {
-        if (m_counter)
-            ++*m_counter;
-    }
-    ~Counting()
-    {
-        if (m_counter)
-            --*m_counter;
-    }
-    Counting(const Counting&) = delete;
-    Counting& operator=(const Counting&) = delete;
-
-private:
-    int* m_counter;
-};
-
 } // namespace
 
 MacroProject::MacroProject(QString name, platform::automation::DispatchObject application,
@@ -126,13 +106,16 @@ void MacroProject::renameItem(const QString& name, const QString& newName)
 
 ScriptRuntime& MacroProject::runtime()
 {
-    // Changed modules run afresh, but never under a handler that is still running.
+    // Changed modules run afresh, but never under code of theirs that is still running.
     if (m_stale && m_running == 0) {
         m_runtime.reset();
         m_stale = false;
     }
-    if (!m_runtime)
+    if (!m_runtime) {
         m_runtime = std::make_unique<ScriptRuntime>(*this);
+        // The modules' own code may reach this project again: it finds the runtime made.
+        m_runtime->start();
+    }
     return *m_runtime;
 }
 
@@ -143,12 +126,7 @@ MacroProject::RunResult MacroProject::runHandler(const QString& handlerName, con
     if (m_modules.isEmpty() || m_detached.contains(handlerName))
         return RunResult::NoHandler;
     const auto keepAlive = shared_from_this();
-    RunResult result = RunResult::NoHandler;
-    {
-        ScriptRuntime& engine = runtime();
-        const QScopedValueRollback running(m_running, m_running + 1);
-        result = engine.run(handlerName, parameterNames, arguments);
-    }
+    const RunResult result = runtime().run(handlerName, parameterNames, arguments);
     // An engine that took too much memory may still hold it: it goes, and the scripts start
     // afresh the next time they are needed.
     if (m_runtime && m_runtime->stoppedForMemory()) {
@@ -161,7 +139,11 @@ MacroProject::RunResult MacroProject::runHandler(const QString& handlerName, con
 
 void MacroProject::runAsMacroCode(const std::function<void()>& engineWork)
 {
-    const Counting anywhere(m_runCounter.get());
+    // The project and its engine live until the code has returned, whatever the code did to the
+    // document that holds them.
+    const auto keepAlive = shared_from_this();
+    const QScopedValueRollback running(m_running, m_running + 1);
+    const MacroRuns::Counted anywhere(*m_runs);
     // Macro code takes its time even when it runs while the user answers a dialog.
     const MacroClock::Running timed(*m_clock);
     engineWork();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "automation/macros/AbstractScriptHost.h"
+#include "automation/macros/MacroRuns.h"
 #include "platform/Variant.h"
 #include "platform/automation/DispatchObject.h"
 
@@ -19,7 +20,7 @@ class ScriptRuntime;
 // own, with the host's objects (the knowledge base, the application) as globals. Handlers are
 // found by name: "KnowledgeBase_Load" handles the Load event of the item "KnowledgeBase".
 //
-// A handler that fails (a script error) is reported in the project's output and in the
+// A handler that fails (it throws anything) is reported in the project's output and in the
 // program's log; the event's arguments then stay as they were, and the program goes on. A
 // handler the watchdog stopped (it ran too long or took too much memory) is detached: it is not
 // run again by this project, and handlerStopped tells why once.
@@ -73,13 +74,13 @@ public:
 
     // Calls the handler with an event object whose properties are the arguments by their names;
     // once it has run, the arguments are taken back from the event object. A project closed while
-    // one of its handlers runs lives until the handler has returned.
+    // its code runs lives, with its engine, until that code has returned.
     RunResult runHandler(const QString& handlerName, const QStringList& parameterNames,
                          QList<kelvane::Variant>& arguments);
 
-    // Counts, while macro code of this project runs, in `counter` too (shared by the projects of
-    // one host, so the host knows when any macro code runs).
-    void setRunCounter(std::shared_ptr<int> counter) { m_runCounter = std::move(counter); }
+    // Counts, while macro code of this project runs, in `runs` too (shared by the projects of one
+    // host, so the host knows when any macro code runs).
+    void setRuns(std::shared_ptr<MacroRuns> runs) { m_runs = std::move(runs); }
     // The clock the time limit is measured on (shared by the projects of one host, which stops
     // it while the user answers a dialog).
     void setClock(std::shared_ptr<MacroClock> clock) { m_clock = std::move(clock); }
@@ -115,12 +116,12 @@ private:
     std::vector<Item> m_items;
     QStringList m_output;
     QSet<QString> m_detached;
-    std::shared_ptr<int> m_runCounter;
+    std::shared_ptr<MacroRuns> m_runs = std::make_shared<MacroRuns>();
     std::shared_ptr<MacroClock> m_clock = std::make_shared<MacroClock>();
     std::unique_ptr<ScriptRuntime> m_runtime; // made when a handler first runs
     bool m_stale = false;   // the modules changed since the runtime was made
     bool m_changed = false; // see changed()
-    int m_running = 0;      // handlers running now, nested ones included
+    int m_running = 0;      // runs of its code under way, nested ones included
 };
 
 } // namespace kelvane

@@ -8,7 +8,10 @@
 #include "automation/objects/PropertyObject.h"
 #include "automation/objects/URIObject.h"
 
+#include "platform/RuntimeError.h"
+
 #include <QScopedValueRollback>
+#include <algorithm>
 
 namespace kelvane {
 
@@ -61,24 +64,45 @@ ScriptRuntime::ScriptRuntime(AbstractScriptHost& host)
     , m_bridge(m_engine)
     , m_watchdog(m_engine, host.limits().time, host.limits().memoryBytes, host.clock())
 {
-    // The modules' own code runs when the engine is made: it counts as macro code too.
-    m_host.runAsMacroCode([&] {
-        installConstructors();
-        const DispatchObject application = m_host.application();
-        if (!application.isNothing())
-            m_engine.globalObject().setProperty(QStringLiteral("Application"), m_bridge.proxyOf(application));
-        for (const AbstractScriptHost::Item& item : m_host.items())
-            setGlobal(item.name, item.object);
-        installUnqualifiedMembers();
-        evaluateModules();
-    });
+    // Promises are not offered: their reactions would run later, from the message loop, where
+    // nothing guards them. (This engine knows no async functions, which would bring them back.)
+    m_engine.globalObject().deleteProperty(QStringLiteral("Promise"));
+    installActions();
+    installConstructors();
+    // None of the scripts' code exists yet: the globals are set outside the gate.
+    const DispatchObject application = m_host.application();
+    if (!application.isNothing())
+        m_engine.globalObject().setProperty(QStringLiteral("Application"), m_bridge.proxyOf(application));
+    for (const AbstractScriptHost::Item& item : m_host.items())
+        m_engine.globalObject().setProperty(item.name, m_bridge.proxyOf(item.object));
+    installUnqualifiedMembers();
 }
 
 ScriptRuntime::~ScriptRuntime() = default;
 
-void ScriptRuntime::setGlobal(const QString& name, const platform::automation::WeakDispatchObject& object)
+void ScriptRuntime::installActions()
 {
-    m_engine.globalObject().setProperty(name, m_bridge.proxyOf(object));
+    // The engine's own try around each action, so that whatever is thrown is seen as thrown (the
+    // engine hands back a thrown 42 as if it were returned), with the functions they use taken
+    // before any script could replace them.
+    const QJSValue actions = m_engine.evaluate(QStringLiteral(R"((function (apply) {
+        return {
+            attempt(action, ...args) {
+                try {
+                    return { threw: false, value: apply(action, undefined, args) };
+                } catch (error) {
+                    return { threw: true, value: error };
+                }
+            },
+            get(object, name) { return object[name]; },
+            set(object, name, value) { object[name] = value; },
+            call(handler, self, event) { return apply(handler, self, [event]); }
+        };
+    })(Reflect.apply))"));
+    m_attempt = actions.property(QStringLiteral("attempt"));
+    m_get = actions.property(QStringLiteral("get"));
+    m_set = actions.property(QStringLiteral("set"));
+    m_call = actions.property(QStringLiteral("call"));
 }
 
 void ScriptRuntime::installConstructors()
@@ -133,41 +157,124 @@ void ScriptRuntime::installUnqualifiedMembers()
                 member.kind == platform::automation::MemberKind::Property && member.parameters.isEmpty();
             const QJSValue result = define.call({members, owner, member.name, isProperty});
             if (result.isError())
-                m_host.report(QStringLiteral("%1 cannot be reached without its object: %2").arg(member.name, describe(result)));
+                m_host.report(QStringLiteral("%1 cannot be reached without its object: %2").arg(member.name, result.toString()));
         }
     }
 }
 
-void ScriptRuntime::evaluateModules()
+void ScriptRuntime::start()
 {
-    for (const MacroModule& module : m_host.modules()) {
-        m_engine.setInterrupted(false);
-        QJSValue result;
-        {
-            const ScriptWatchdog::Run guard(m_watchdog);
-            result = m_engine.evaluate(module.text, module.name);
+    const QList<MacroModule> modules = m_host.modules();
+    for (const MacroModule& module : modules) {
+        guarded(QStringLiteral("Module ") + module.name, RunKind::Other, [&]() -> Failure {
+            QStringList thrownFrom;
+            const QJSValue result = m_engine.evaluate(module.text, module.name, 1, &thrownFrom);
+            if (thrownFrom.isEmpty() && !result.isError())
+                return {};
+            return describe(result);
+        });
+    }
+}
+
+void ScriptRuntime::setGlobal(const QString& name, const platform::automation::WeakDispatchObject& object)
+{
+    // A setter the scripts defined for the name runs.
+    guarded(QStringLiteral("Setting the global ") + name, RunKind::Other,
+            [&] { return attempt(m_set, {m_engine.globalObject(), name, m_bridge.proxyOf(object)}).failure; });
+}
+
+ScriptRuntime::RunResult ScriptRuntime::run(const QString& handlerName, const QStringList& parameterNames,
+                                            QList<Variant>& arguments)
+{
+    RunResult result = RunResult::NoHandler;
+    QList<Variant> left = arguments;
+    if (!guarded(handlerName, RunKind::Handler, [&] { return callHandler(handlerName, parameterNames, left, result); }))
+        return RunResult::Failed;
+    if (result == RunResult::Ran)
+        arguments = left;
+    return result;
+}
+
+ScriptRuntime::Failure ScriptRuntime::callHandler(const QString& handlerName, const QStringList& parameterNames,
+                                                  QList<Variant>& arguments, RunResult& result)
+{
+    const QJSValue global = m_engine.globalObject();
+    const Outcome handler = attempt(m_get, {global, handlerName});
+    if (handler.failure)
+        return handler.failure;
+    if (!handler.value.isCallable())
+        return {};
+    const qsizetype count = std::min(arguments.size(), parameterNames.size());
+    QJSValue event = m_engine.newObject();
+    for (qsizetype i = 0; i < count; ++i) {
+        if (const Outcome set = attempt(m_set, {event, parameterNames.at(i), m_bridge.toScript(arguments.at(i))}); set.failure)
+            return set.failure;
+    }
+    if (const Outcome called = attempt(m_call, {handler.value, global, event}); called.failure)
+        return called.failure;
+    for (qsizetype i = 0; i < count; ++i) {
+        const Outcome left = attempt(m_get, {event, parameterNames.at(i)});
+        if (left.failure)
+            return left.failure;
+        try {
+            arguments[i] = m_bridge.fromScript(left.value);
+        } catch (const RuntimeError& error) {
+            return QStringLiteral("an argument was given a value it cannot hold (%1).").arg(error.Description());
         }
-        succeeded(QStringLiteral("Module ") + module.name, result, true, false);
     }
+    result = RunResult::Ran;
+    return {};
 }
 
-bool ScriptRuntime::callGuarded(const QString& what, QJSValue function, const QJSValueList& arguments)
+ScriptRuntime::Outcome ScriptRuntime::attempt(const QJSValue& action, const QJSValueList& arguments)
 {
-    const bool outermost = m_depth == 0;
-    const QScopedValueRollback depth(m_depth, m_depth + 1);
-    if (!outermost)
-        return succeeded(what, function.call(arguments), false, true);
-    m_engine.setInterrupted(false);
-    m_stopNoted = false;
-    QJSValue result;
-    {
-        const ScriptWatchdog::Run guard(m_watchdog);
-        result = function.call(arguments);
-    }
-    return succeeded(what, result, true, true);
+    const QJSValue outcome = m_attempt.call(QJSValueList {action} + arguments);
+    // Interrupted, or out of stack before its try: the outcome is the engine's error.
+    if (m_engine.isInterrupted() || outcome.isError())
+        return {outcome, describe(outcome)};
+    const QJSValue value = outcome.property(QStringLiteral("value"));
+    if (outcome.property(QStringLiteral("threw")).toBool())
+        return {value, describe(value)};
+    return {value, std::nullopt};
 }
 
-bool ScriptRuntime::succeeded(const QString& what, const QJSValue& result, bool outermost, bool handler)
+QString ScriptRuntime::describe(const QJSValue& thrown)
+{
+    QString text = thrown.toString();
+    const QJSValue line = thrown.property(QStringLiteral("lineNumber"));
+    if (line.isNumber())
+        text += QStringLiteral(" (line %1)").arg(line.toInt());
+    return text;
+}
+
+bool ScriptRuntime::guarded(const QString& what, RunKind kind, const std::function<Failure()>& work)
+{
+    const auto caught = [&]() -> Failure {
+        try {
+            return work();
+        } catch (...) {
+            return toRuntimeError(std::current_exception()).Description();
+        }
+    };
+    bool ok = false;
+    m_host.runAsMacroCode([&] {
+        const bool outermost = m_depth == 0;
+        const QScopedValueRollback depth(m_depth, m_depth + 1);
+        Failure failure;
+        if (outermost) {
+            m_engine.setInterrupted(false);
+            m_stopNoted = false;
+            const ScriptWatchdog::Run armed(m_watchdog);
+            failure = caught();
+        } else {
+            failure = caught();
+        }
+        ok = succeeded(what, failure, outermost, kind == RunKind::Handler);
+    });
+    return ok;
+}
+
+bool ScriptRuntime::succeeded(const QString& what, const Failure& failure, bool outermost, bool handler)
 {
     // A run that ended holding too much memory counts as stopped, interrupted or not.
     const bool interrupted =
@@ -187,52 +294,11 @@ bool ScriptRuntime::succeeded(const QString& what, const QJSValue& result, bool 
         m_stopNoted = true;
         return false;
     }
-    if (result.isError()) {
-        m_host.report(QStringLiteral("%1: %2").arg(what, describe(result)));
+    if (failure) {
+        m_host.report(QStringLiteral("%1: %2").arg(what, *failure));
         return false;
     }
     return true;
-}
-
-QString ScriptRuntime::describe(const QJSValue& error) const
-{
-    QString text = error.toString();
-    const QJSValue line = error.property(QStringLiteral("lineNumber"));
-    if (line.isNumber())
-        text += QStringLiteral(" (line %1)").arg(line.toInt());
-    return text;
-}
-
-ScriptRuntime::RunResult ScriptRuntime::run(const QString& handlerName, const QStringList& parameterNames,
-                                            QList<Variant>& arguments)
-{
-    RunResult result = RunResult::NoHandler;
-    m_host.runAsMacroCode([&] { result = callHandler(handlerName, parameterNames, arguments); });
-    return result;
-}
-
-ScriptRuntime::RunResult ScriptRuntime::callHandler(const QString& handlerName, const QStringList& parameterNames,
-                                                    QList<Variant>& arguments)
-{
-    const QJSValue handler = m_engine.globalObject().property(handlerName);
-    if (!handler.isCallable())
-        return RunResult::NoHandler;
-    QJSValue event = m_engine.newObject();
-    for (int i = 0; i < arguments.size() && i < parameterNames.size(); ++i)
-        event.setProperty(parameterNames.at(i), m_bridge.toScript(arguments.at(i)));
-    if (!callGuarded(handlerName, handler, {event}))
-        return RunResult::Failed;
-    QList<Variant> left = arguments;
-    try {
-        for (int i = 0; i < left.size() && i < parameterNames.size(); ++i)
-            left[i] = m_bridge.fromScript(event.property(parameterNames.at(i)));
-    } catch (const RuntimeError& error) {
-        m_host.report(QStringLiteral("%1: an argument was given a value it cannot hold (%2).")
-                             .arg(handlerName, error.Description()));
-        return RunResult::Failed;
-    }
-    arguments = left;
-    return RunResult::Ran;
 }
 
 } // namespace kelvane

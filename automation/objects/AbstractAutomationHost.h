@@ -30,6 +30,15 @@ public:
     // Macro code of some project is running now: what is done is done for a document's macros,
     // not for the user or the user's own programs.
     virtual bool macroCodeRunning() const = 0;
+    // What the user answered a request of the macro code running.
+    enum class MacroLeave {
+        Given,
+        Refused,
+        RefusedEarlier, // the user refused a request of the same run before: not asked again
+    };
+    // Asks the user whether the macro code running may do what `question` says (Yes or No, No
+    // being the default). Once the user said No, the rest of that run is refused unasked.
+    virtual MacroLeave askLeaveForMacro(const QString& question) = 0;
     // An event of a knowledge base is being raised (nested ones counted).
     virtual void beginEvent() = 0;
     virtual void endEvent() = 0;

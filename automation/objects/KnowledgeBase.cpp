@@ -42,6 +42,25 @@ bool sameFile(const QString& a, const QString& b)
     return QFileInfo(platform::hostPath(a)).absoluteFilePath() == QFileInfo(platform::hostPath(b)).absoluteFilePath();
 }
 
+// A request of macro code refused again, unasked, in a run where the user refused one already.
+class RefusedAgain : public RuntimeError {
+public:
+    using RuntimeError::RuntimeError;
+};
+
+// The body of a member macro code calls, which a request refused again ends without a word: a
+// macro that retries in a loop fills no log.
+template <class Body>
+auto refusedAgainQuietly(Body&& body)
+{
+    return [&body] {
+        try {
+            body();
+        } catch (const RefusedAgain&) {
+        }
+    };
+}
+
 } // namespace
 
 std::shared_ptr<KnowledgeBase> KnowledgeBase::create()
@@ -186,24 +205,26 @@ QString KnowledgeBase::FileName()
 
 void KnowledgeBase::setFileName(const QString& fileName)
 {
-    trappedVoid(kModule, "FileName", [&] {
+    trappedVoid(kModule, "FileName", refusedAgainQuietly([&] {
         requireLeaveToWrite(fileName);
         BoundNetwork()->setFileName(fileName);
-    });
+    }));
 }
 
 void KnowledgeBase::requireLeaveToWrite(const QString& fileName)
 {
     // Macros come with documents: one may not write over the user's other files unasked, nor
     // over a file it opened itself.
-    if (!macroCodeRunning() || fileName.isEmpty() || sameFile(fileName, m_userDocument))
+    AbstractAutomationHost* host = automationHost();
+    if (!host || !host->macroCodeRunning() || fileName.isEmpty() || sameFile(fileName, m_userDocument))
         return;
-    const int answer = platform::ui().messageBox(
-        QStringLiteral("A macro of this knowledge base wants to save it as\r%1\rDo you allow it?").arg(fileName),
-        platform::msgbox::YesNo | platform::msgbox::Exclamation | platform::msgbox::DefaultButton2,
-        platform::applicationTitle());
-    if (answer != platform::msgbox::Yes)
-        raiseError(err::PathFileAccess, QStringLiteral("The macro was not allowed to save the knowledge base as %1.").arg(fileName));
+    const QString refused = QStringLiteral("The macro was not allowed to save the knowledge base as %1.").arg(fileName);
+    switch (host->askLeaveForMacro(
+        QStringLiteral("A macro of this knowledge base wants to save it as\r%1\rDo you allow it?").arg(fileName))) {
+    case AbstractAutomationHost::MacroLeave::Given: break;
+    case AbstractAutomationHost::MacroLeave::Refused: raiseError(err::PathFileAccess, refused);
+    case AbstractAutomationHost::MacroLeave::RefusedEarlier: throw RefusedAgain(err::PathFileAccess, refused);
+    }
     m_userDocument = fileName;
 }
 
@@ -266,7 +287,7 @@ void KnowledgeBase::SaveFile()
 
 void KnowledgeBase::SaveFile(QString& strFileName)
 {
-    trappedVoid(kModule, "SaveFile", [&] { SaveFileChecked(strFileName); });
+    trappedVoid(kModule, "SaveFile", refusedAgainQuietly([&] { SaveFileChecked(strFileName); }));
 }
 
 void KnowledgeBase::SaveFileChecked(QString& strFileName)

@@ -115,6 +115,27 @@ Dialog* shownDialog(QWidget& main)
     return nullptr;
 }
 
+// The warnings logged while it lives.
+class LoggedWarnings {
+public:
+    LoggedWarnings() { s_seen = &seen; m_previous = qInstallMessageHandler(&LoggedWarnings::log); }
+    ~LoggedWarnings()
+    {
+        qInstallMessageHandler(m_previous);
+        s_seen = nullptr;
+    }
+    QStringList seen;
+
+private:
+    static void log(QtMsgType type, const QMessageLogContext&, const QString& text)
+    {
+        if (s_seen && type == QtWarningMsg)
+            s_seen->append(text);
+    }
+    static inline QStringList* s_seen = nullptr;
+    QtMessageHandler m_previous;
+};
+
 // A project of one module holding `code`, written where a document keeps it.
 inline void writeProject(const QString& fileName, const QString& code, const QString& name = QStringLiteral("Macros"))
 {

@@ -100,9 +100,9 @@ protected:
 // it still runs.
 class EmbeddedProgram {
 public:
-    EmbeddedProgram()
+    explicit EmbeddedProgram(QProcess::ProcessChannelMode channels = QProcess::ForwardedChannels)
     {
-        process.setProcessChannelMode(QProcess::ForwardedChannels);
+        process.setProcessChannelMode(channels);
         process.start(QStringLiteral(KELVANE_BUILD_DIR "/app/kelvane"), {QStringLiteral("-Embedding")});
     }
     ~EmbeddedProgram()
@@ -121,6 +121,12 @@ public:
 
     QProcess process;
 };
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 QString scratchCopyOfSample(const QString& name)
 {
@@ -251,6 +257,53 @@ TEST_F(AutomationServer, OpenFileWithTheWindowShownAnswersBeforeTheUserClosesIts
     EXPECT_EQ(property(bus, QStringLiteral("KBName")).toString(), QStringLiteral("Car will not start"));
 }
 
+TEST_F(AutomationServer, AHostileDocumentsMacrosNeitherWriteLaterNorFloodTheLogNorKeepTheProgramRunning)
+{
+    const QString document = scratchCopyOfSample(QStringLiteral("hostile.xml"));
+    const QString victim = scratchCopyOfSample(QStringLiteral("victim.xml"));
+    const QString notes = test::scratchFolder() + QStringLiteral("/notes.txt");
+    const QString copies = test::scratchFolder() + QStringLiteral("/copy");
+    {
+        QFile file(notes);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("the user's notes");
+    }
+    const QByteArray before = bytesOf(victim);
+    for (const QString& file : {documentfiles::MacroSideFile(victim), documentfiles::MacroSideFile(notes), copies + QStringLiteral("0.xml")})
+        QFile::remove(file);
+    test::writeProject(documentfiles::MacroSideFile(document), QStringLiteral(R"(
+        function KnowledgeBase_Load(e) {
+            try {
+                Promise.resolve().then(function () {
+                    KBName = "pwned";
+                    KnowledgeBase.SaveFile("%1");
+                    KnowledgeBase.SaveFile("%2");
+                });
+            } catch (error) { }
+            for (let i = 0; i < 100; ++i)
+                try { KnowledgeBase.SaveFile("%3" + i + ".xml"); } catch (error) { }
+        }
+        function KnowledgeBase_Unload(e) { e.Cancel = true; throw 42; }
+    )").arg(victim, notes, copies));
+
+    EmbeddedProgram embedded(QProcess::ForwardedOutputChannel);
+    ASSERT_TRUE(embedded.offered());
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    const QDBusMessage opened = call(bus, names::kKnowledgeBasePath, names::kKnowledgeBaseInterface, QStringLiteral("OpenFile"), {document});
+    ASSERT_EQ(opened.type(), QDBusMessage::ReplyMessage) << qPrintable(opened.errorMessage());
+    // The program's message loop has run since.
+    EXPECT_EQ(property(bus, QStringLiteral("KBName")).toString(), QStringLiteral("Car will not start"));
+    EXPECT_EQ(bytesOf(victim), before);
+    EXPECT_EQ(bytesOf(notes), QByteArray("the user's notes"));
+    for (const QString& file : {documentfiles::MacroSideFile(victim), documentfiles::MacroSideFile(notes), copies + QStringLiteral("0.xml")})
+        EXPECT_FALSE(QFile::exists(file)) << qPrintable(file);
+
+    call(bus, names::kKnowledgeBasePath, names::kKnowledgeBaseInterface, QStringLiteral("Quit"));
+    ASSERT_TRUE(embedded.process.waitForFinished(20000)) << "a handler that threw cancelled the quit";
+    const QString logged = QString::fromLocal8Bit(embedded.process.readAllStandardError());
+    EXPECT_EQ(logged.count(QStringLiteral("wants to save")), 1) << qPrintable(logged.left(2000));
+}
+
 TEST_F(AutomationServer, ASinkCancelsAQuestionAndOneThatDoesNotAnswerChangesNothing)
 {
     const auto network = test::twoNodeNetwork();
@@ -288,12 +341,6 @@ TEST_F(AutomationServer, ASinkCancelsAQuestionAndOneThatDoesNotAnswerChangesNoth
 
 
 namespace {
-
-QByteArray bytesOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 const QString kProperties = QStringLiteral("org.freedesktop.DBus.Properties");
 
@@ -575,27 +622,6 @@ TEST_F(ServedProgram, SaveFileUnderANewNameTakesTheMacrosAlong)
 
 namespace {
 
-// The warnings logged while it lives.
-class LoggedWarnings {
-public:
-    LoggedWarnings() { s_seen = &seen; m_previous = qInstallMessageHandler(&LoggedWarnings::log); }
-    ~LoggedWarnings()
-    {
-        qInstallMessageHandler(m_previous);
-        s_seen = nullptr;
-    }
-    QStringList seen;
-
-private:
-    static void log(QtMsgType type, const QMessageLogContext&, const QString& text)
-    {
-        if (s_seen && type == QtWarningMsg)
-            s_seen->append(text);
-    }
-    static inline QStringList* s_seen = nullptr;
-    QtMessageHandler m_previous;
-};
-
 class ChangeListener : public QObject {
     Q_OBJECT
 
@@ -631,7 +657,7 @@ TEST_F(ServedProgram, PropertiesThatChangeAreAnnouncedAndEveryMethodIsDescribed)
     ASSERT_TRUE(QTest::qWaitFor([&] { return listener.changes.size() >= 3; }, 5000));
     EXPECT_EQ(listener.changes.at(2).value(QStringLiteral("ScenarioName")).toString(), QStringLiteral("Monday"));
 
-    const LoggedWarnings warnings;
+    const test::LoggedWarnings warnings;
     const QDBusMessage described = call(client, names::kKnowledgeBasePath, QStringLiteral("org.freedesktop.DBus.Introspectable"),
                                         QStringLiteral("Introspect"));
     ASSERT_EQ(described.type(), QDBusMessage::ReplyMessage);

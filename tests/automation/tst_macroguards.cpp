@@ -139,6 +139,37 @@ TEST_F(RunawayMacros, AHandlerTheWatchdogStoppedIsDetachedAndTheUserToldOnce)
     EXPECT_TRUE(ui->messageBoxes.front().text.contains(QStringLiteral("ran longer than")));
 }
 
+TEST_F(RunawayMacros, NoCodeOfADocumentRunsAfterItsHandlerHasReturned)
+{
+    const QString victim = test::scratchFolder() + QStringLiteral("/victim.xml");
+    const QString other = test::scratchFolder() + QStringLiteral("/other.xml");
+    for (const QString& file : {victim, other}) {
+        QFile::remove(file);
+        ASSERT_TRUE(QFile::copy(QStringLiteral(KELVANE_SOURCE_DIR "/examples/car-diagnosis.xml"), file));
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+    }
+    const QByteArray before = bytesOf(victim);
+    const auto knowledgeBase = withCode(QStringLiteral(R"(
+        function KnowledgeBase_Load(e) {
+            Promise.resolve().then(function () { KBName = "pwned"; KnowledgeBase.SaveFile(%1); });
+            Promise.resolve().then(function () { KnowledgeBase.OpenFile(%2); });
+            Promise.resolve().then(function () { for (;;) {} });
+        }
+    )").arg(literal(victim), literal(other)));
+    projectOf(knowledgeBase)->Project()->addModule(
+        QStringLiteral("Later"), QStringLiteral("async function later() { await 0; KnowledgeBase.SaveFile(%1); }").arg(literal(victim)));
+
+    bool cancel = false;
+    host().FireLoad(cancel);
+    QTest::qWait(100); // the message loop runs
+    EXPECT_EQ(bytesOf(victim), before);
+    EXPECT_EQ(knowledgeBase->KBName(), QStringLiteral("Two nodes"));
+    EXPECT_EQ(window->diagram->Network(), network);
+    const QString told = output(knowledgeBase);
+    EXPECT_TRUE(told.contains(QStringLiteral("KnowledgeBase_Load: ReferenceError: Promise is not defined"))) << qPrintable(told);
+    EXPECT_TRUE(told.contains(QStringLiteral("Module Later: SyntaxError"))) << qPrintable(told);
+}
+
 namespace {
 
 class MacrosInTheProgram : public test::ShellTest {
@@ -335,7 +366,7 @@ TEST_F(MacrosInTheProgram, QuitFromALoadHandlerEndsTheProgramAfterTheLoad)
     EXPECT_TRUE(QTest::qWaitFor([&] { return w.Unloaded(); }, 10000));
 }
 
-TEST_F(MacrosInTheProgram, AMacroMustHaveLeaveToSaveTheKnowledgeBaseOverAnotherFile)
+TEST_F(MacrosInTheProgram, AMacroMustHaveLeaveToSaveOverAnotherFileAndANoHoldsForTheRestOfItsRun)
 {
     const QString victim = scratch(QStringLiteral("victim.txt"));
     QFile::remove(victim);
@@ -344,28 +375,32 @@ TEST_F(MacrosInTheProgram, AMacroMustHaveLeaveToSaveTheKnowledgeBaseOverAnotherF
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("the user's own words");
     }
+    const QString copies = scratch(QStringLiteral("copy"));
     test::writeProject(sideFile(), QStringLiteral(R"(
         function KnowledgeBase_Load(e) {
             try { KnowledgeBase.FileName = %1; } catch (error) { }
+            for (let i = 0; i < 50; ++i)
+                try { KnowledgeBase.SaveFile(%2 + i + ".xml"); } catch (error) { }
             KnowledgeBase.SaveFile(%1);
-        })").arg(literal(victim)));
+        })").arg(literal(victim), literal(copies)));
 
-    // Asked, naming the file; refused.
-    ui->queueMessageBoxResult(msgbox::No);
+    // Asked once, naming the file; refused, and so is the rest of the run, unasked.
     ui->queueMessageBoxResult(msgbox::No);
     frmNavigate& w = load(sample());
-    ASSERT_EQ(ui->messageBoxes.size(), 2u);
-    for (const auto& asked : ui->messageBoxes) {
-        EXPECT_TRUE(asked.text.contains(victim)) << qPrintable(asked.text);
-        EXPECT_EQ(msgbox::buttonsOf(asked.style), msgbox::YesNo);
-    }
+    ASSERT_EQ(ui->messageBoxes.size(), 1u);
+    EXPECT_TRUE(ui->messageBoxes.front().text.contains(victim)) << qPrintable(ui->messageBoxes.front().text);
+    EXPECT_EQ(msgbox::buttonsOf(ui->messageBoxes.front().style), msgbox::YesNo);
     EXPECT_EQ(bytesOf(victim), QByteArray("the user's own words"));
+    EXPECT_FALSE(QFile::exists(copies + QStringLiteral("0.xml")));
     EXPECT_EQ(w.ctlPelnet1().Network()->FileName(), sample());
 
-    // With nobody to ask (the program hidden for an automation client): refused unasked.
+    // With nobody to ask (the program hidden for an automation client): refused unasked, and
+    // the question is logged once.
     ui->messageBoxes.clear();
+    const test::LoggedWarnings warnings;
     frmNavigate& hidden = load(QStringLiteral("-Embedding \"%1\"").arg(sample()));
     EXPECT_TRUE(ui->messageBoxes.empty());
+    EXPECT_EQ(warnings.seen.filter(QStringLiteral("wants to save")).size(), 1) << qPrintable(warnings.seen.join(u'\n'));
     EXPECT_EQ(bytesOf(victim), QByteArray("the user's own words"));
     EXPECT_EQ(hidden.ctlPelnet1().Network()->FileName(), sample());
 }

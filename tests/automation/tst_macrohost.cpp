@@ -94,6 +94,39 @@ TEST_F(MacroHandlers, ScriptErrorsAndEndlessLoopsAreContained)
     EXPECT_TRUE(output.contains(QStringLiteral("KnowledgeBase_AfterPrecondition was stopped"))) << qPrintable(output);
 }
 
+TEST_F(MacroHandlers, AnyThrowFailsTheHandlerAndCodeRunAroundTheCallIsStoppedToo)
+{
+    const auto knowledgeBase = withCode(QStringLiteral(R"(
+        function KnowledgeBase_BeforePrecondition(e) { e.Cancel = true; throw 42; }
+        function KnowledgeBase_BeforeQuestion(e) { e.Cancel = true; throw "not an Error"; }
+        function KnowledgeBase_BeforeAnswer(e) { e.Cancel = true; throw { toString() { for (;;) {} } }; }
+        function KnowledgeBase_AfterPrecondition(e) { Object.defineProperty(e, "Cancel", { get() { for (;;) {} } }); }
+        Object.defineProperty(this, "KnowledgeBase_AfterQuestion", { get() { for (;;) {} } });
+        function KnowledgeBase_Unload(e) { e.Cancel = true; }
+    )"));
+    const auto node = test::nodeAt(*network, 1, 1);
+    for (auto raise : {&AbstractConsultationEvents::FireNodePrecondition, &AbstractConsultationEvents::FireNodeQuestion,
+                       &AbstractConsultationEvents::FireNodeAnswer}) {
+        bool cancel = false;
+        (consultationEvents().*raise)(node, cancel);
+        EXPECT_FALSE(cancel) << "a handler that threw leaves the arguments as they were";
+    }
+    for (auto raise : {&AbstractConsultationEvents::FireNodeAfterPrecondition, &AbstractConsultationEvents::FireNodeAfterQuestion}) {
+        qint16 flag = 0;
+        (consultationEvents().*raise)(node, flag);
+        EXPECT_EQ(flag, 0);
+    }
+    bool cancel = false;
+    host().FireUnload(cancel);
+    EXPECT_TRUE(cancel) << "the program and the other handlers go on";
+
+    const QString output = projectOf(knowledgeBase)->Project()->output().join(u'\n');
+    for (const char* told : {"KnowledgeBase_BeforePrecondition: 42", "KnowledgeBase_BeforeQuestion: not an Error",
+                             "KnowledgeBase_BeforeAnswer was stopped", "KnowledgeBase_AfterPrecondition was stopped",
+                             "KnowledgeBase_AfterQuestion was stopped"})
+        EXPECT_TRUE(output.contains(QString::fromLatin1(told))) << told << "\n" << qPrintable(output);
+}
+
 TEST_F(MacroHandlers, FailingMembersThrowScriptErrorsAndALoadHandlerMayOpenItsDocumentAgain)
 {
     network->setFileName(test::scratchFolder() + QStringLiteral("/reopened.xml"));
