@@ -157,9 +157,16 @@ TEST_F(ServerOnline, DocumentFromTheServerReadsAsItsFileDoes)
     EXPECT_EQ(control->Network()->SerializeOutXML(), fromFile->SerializeOutXML());
     EXPECT_EQ(control->Network()->Name()->Font()->Name, QStringLiteral("Say \"Hi\""));
 
-    // A knowledge base the server does not have leaves the diagram without one.
-    EXPECT_FALSE(OpenServerDocument(*control, QStringLiteral("01AA0000000000000000000000000000000000000099")));
     EXPECT_TRUE(services.ui->messageBoxes.empty());
+
+    // A knowledge base the server does not have, and a file of the server's that holds none,
+    // open nothing, and the user is told so once.
+    for (const QString& guid : {QStringLiteral("01AA0000000000000000000000000000000000000099"), FakeKnowledgeServer::kNoKnowledgeBaseGUID}) {
+        services.ui->messageBoxes.clear();
+        EXPECT_FALSE(OpenServerDocument(*control, guid));
+        ASSERT_EQ(services.ui->messageBoxes.size(), 1u) << guid.toStdString();
+        EXPECT_EQ(services.ui->messageBoxes[0].text.toStdString(), "The knowledge server sent no knowledge base.");
+    }
 }
 
 // A server that cannot be reached, resets the connection, whose certificate is not trusted or
