@@ -1,8 +1,10 @@
 #pragma once
 
+#include "platform/Clock.h"
 #include "shell/ProductInfo.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QByteArray>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -30,6 +32,24 @@ public:
         setApplicationName(productinfo::ProductName());
         setQuitOnLastWindowClosed(false);
     }
+};
+
+// The system's clock read as the last millisecond of the current second: the load's splash then
+// waits its shortest (just over a second) every time, where it waits 1 to 2 s by the real clock,
+// 1.5 s on average. Nothing else the load does hangs on the milliseconds. It remembers when,
+// since `elapsed` started, the program first read it: once the document is open and set up.
+class ShortestWaitClock : public platform::SystemClock {
+public:
+    QDateTime localNow() override
+    {
+        if (firstRead < 0 && elapsed.isValid())
+            firstRead = elapsed.nsecsElapsed() / 1e9;
+        const QDateTime now = platform::SystemClock::localNow();
+        return now.addMSecs(999 - now.time().msec());
+    }
+
+    QElapsedTimer elapsed;
+    double firstRead = -1;
 };
 
 // Runs `program` with `arguments`, offscreen, with `home` as its home, data, cache and temporary

@@ -35,6 +35,7 @@
 // alone; "--diagram" takes only the figures of the diagram and the program.
 #include "app/ProgramServices.h"
 #include "bench/BenchTiming.h"
+#include "bench/ProgramProcess.h"
 #include "bench/ScaleDocuments.h"
 #include "diagram/NetworkCanvas.h"
 #include "diagram/ctlPelnet.h"
@@ -665,24 +666,12 @@ bool measurePointer(const QString& path, int nodeCount, PointerFigures& figures)
 // document on the command line (the application's name and closing rule, the program's
 // services, start-up showing the main window with its load); then the events that load left
 // behind. Prints "usable" as soon as the window is, and ends at once.
-// The system's clock read as the last millisecond of the current second: the load's splash then
-// waits its shortest (just over a second) every time, where it waits 1 to 2 s by the real clock,
-// 1.5 s on average. Nothing else the load does hangs on the milliseconds.
-class ShortestWaitClock : public platform::SystemClock {
-public:
-    QDateTime localNow() override
-    {
-        const QDateTime now = platform::SystemClock::localNow();
-        return now.addMSecs(999 - now.time().msec());
-    }
-};
-
 int programOpen(const QString& path)
 {
     QApplication::setApplicationName(productinfo::ProductName());
     QApplication::setQuitOnLastWindowClosed(false);
     const ProgramServices services({});
-    const platform::ScopedService<platform::Clock, ShortestWaitClock> shortestWait;
+    const platform::ScopedService<platform::Clock, bench::ShortestWaitClock> shortestWait;
     const basMain::Program program = basMain::Main(path);
     QApplication::processEvents();
     const bool shown = program.mainWindow->isVisible() && program.mainWindow->lastLoadResult() == frmNavigate::LoadResult::Loaded;

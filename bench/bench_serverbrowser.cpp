@@ -3,17 +3,25 @@
 // alone, and the browser made and shown with it (reading included), which must stay under
 // 0.5 s. Then two replies a hostile server may send, each read as the start dialog reads a
 // listing (the reply, then the listing it carries): 4 MiB of "&", which must be read in under
-// 0.5 s, and a listing of folders nested 100,000 deep, in under 1 s. Run it from a Release build.
+// 0.5 s, and a listing of folders nested 100,000 deep, in under 1 s. Last, a document reply
+// (GetFileObject) whose document is 24.8 MB and 248 MB of "<a>x</a>", just under the largest
+// reply taken, read as the diagram reads a knowledge base from the server: the larger in no
+// more than 10 ns a character (medians of interleaved rounds, with the ratio of the two sizes).
+// Run it from a Release build.
 #include "bench/BenchTiming.h"
 #include "server/FolderListing.h"
 #include "server/TavroSession.h"
 #include "server/basXMLRPC.h"
+#include "server/basXMLSOAP.h"
 #include "server/frmConnect.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 using namespace kelvane;
 
@@ -95,6 +103,52 @@ bool measureReply(const char* shape, const QString& reply, const QString& listin
     return seconds < limitSeconds;
 }
 
+// A GetFileObject reply whose document is `characters` of "<a>x</a>"; anonymous, so any
+// session takes its key.
+QString documentReply(qsizetype characters)
+{
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<SOAP:Envelope xmlns:SOAP=\"http://schemas.xmlsoap.org/"
+                          "soap/envelope/\"><SOAP:Body><m:GetFileObjectResponse xmlns:m=\"urn:soapserver/soap:"
+                          "AuthorizationModule\"><Key>0123456789ABCDEF</Key><Anomynous>true</Anomynous><GetFileObjectResult><File>")
+        + QStringLiteral("<a>x</a>").repeated(characters / 8)
+        + QStringLiteral("</File></GetFileObjectResult></m:GetFileObjectResponse></SOAP:Body></SOAP:Envelope>\r\n");
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Document replies of 24.8 MB and 248 MB read in interleaved rounds; true when the larger took
+// no more than 10 ns a character.
+bool measureDocumentReplies()
+{
+    const std::vector<qsizetype> sizes {24800000, 248000000};
+    std::vector<std::vector<double>> seconds(sizes.size());
+    for (int round = 0; round < 3; ++round) {
+        for (std::size_t i = 0; i < sizes.size(); ++i) {
+            const QString reply = documentReply(sizes[i]);
+            TavroSession session;
+            session.NewClientGUID();
+            QElapsedTimer elapsed;
+            elapsed.start();
+            const qsizetype documentSize = basXMLSOAP::ParseSoapResponse(session, reply).size();
+            seconds[i].push_back(elapsed.nsecsElapsed() / 1e9);
+            if (documentSize < sizes[i])
+                return false;
+        }
+    }
+    std::vector<double> perCharacter;
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        perCharacter.push_back(median(seconds[i]) * 1e9 / double(sizes[i]));
+        std::printf("document reply of %5.1f MB of <a>x</a>: read in %7.3f s, %5.1f ns a character (median of 3; load %s)\n",
+                    double(sizes[i]) / 1e6, median(seconds[i]), perCharacter.back(), qPrintable(bench::loadAverage()));
+    }
+    std::printf("248 MB against 24.8 MB: %.1f times the time for 10 times the size\n", median(seconds[1]) / median(seconds[0]));
+    return perCharacter.back() <= 10;
+}
+
 int countNodes(const QTreeWidgetItem& node)
 {
     int count = 1;
@@ -132,5 +186,7 @@ int main(int argc, char** argv)
     const bool ampersandsInTime = measureReply("4 MiB of \"&\"", replyWith(ampersands), ampersands, 0.5);
     const bool deepInTime = measureReply("folders nested 100,000 deep", replyWith(escaped(deep)), deep, 1.0);
     std::printf("hostile replies in time: %s\n", ampersandsInTime && deepInTime ? "yes" : "no");
-    return flat && spread && ampersandsInTime && deepInTime ? 0 : 1;
+    const bool documentsInTime = measureDocumentReplies();
+    std::printf("document replies in no more than 10 ns a character: %s\n", documentsInTime ? "yes" : "no");
+    return flat && spread && ampersandsInTime && deepInTime && documentsInTime ? 0 : 1;
 }

@@ -1,15 +1,19 @@
-// The program's exit with the settings file of a normal run (about 1 KB) and with one of 92 MB
-// (the server's trusted certificates grown to that size: random bytes in PEM blocks). Each exit
-// runs in a process of its own with a fresh user folder holding that file: the program opens the
-// sample, its window is restored from maximised (so that the placement is stored too), and the
-// time from the window's close to the end of its shutdown is taken (the settings saved). With
-// "--baseline <this benchmark of another build>" that build's exit runs in turn with this one's,
-// rounds interleaved; medians, with the fastest and slowest, are printed with the load average.
-// "--exit <document>" runs one exit and prints "exit <s>".
+// The program's exit with the settings file of a normal run (about 1 KB) and with ones of 9.2 MB
+// and 92 MB, grown two ways: the server's trusted certificates (random bytes in PEM blocks, one
+// long setting) and the introduction flags of many knowledge bases (many short settings). Each
+// exit runs in a process of its own with a fresh user folder holding that file: the program opens
+// the sample, its window is restored from maximised (so that the placement is stored too), and
+// the time from the window's close to the end of its shutdown is taken (the settings saved).
+// Beside each, the write itself: the same file's bytes written to a new file and put in place as
+// a save does. With "--baseline <this benchmark of another build>" that build's exit runs in turn
+// with this one's, rounds interleaved; medians, with the fastest and slowest, are printed with the
+// load average. "--exit <document>" runs one exit and prints "exit <s>".
 #include "app/ProgramServerLogon.h"
 #include "app/ProgramServices.h"
 #include "bench/BenchTiming.h"
 #include "bench/ProgramProcess.h"
+#include "platform/CheckedSaveFile.h"
+#include "platform/SettingsStore.h"
 #include "shell/SettingValues.h"
 #include "shell/ShellGlobals.h"
 #include "shell/basMain.h"
@@ -33,7 +37,6 @@ namespace {
 
 constexpr int kRounds = 3;
 constexpr int kChildLimitMs = 900 * 1000;
-constexpr qsizetype kLargeBytes = 92 * 1000 * 1000;
 const QString kSampleName = QStringLiteral("Car will not start");
 
 int exitProgram(const QString& document)
@@ -70,17 +73,54 @@ QString certificates(qsizetype bytes)
     return text;
 }
 
-// The settings a run leaves behind, in the config folder `config`; with `certificateBytes` of
-// trusted certificates beside them.
-void writeSettings(const QString& config, qsizetype certificateBytes)
+// How a settings file grew: one long setting, or many short ones.
+enum class Growth { None, Certificates, Introductions };
+
+// The introduction flags of knowledge bases of an author's library, about `bytes` of them.
+QList<platform::StoredSetting> introductions(qsizetype bytes)
+{
+    QList<platform::StoredSetting> flags;
+    for (qsizetype written = 0, number = 0; written < bytes; ++number) {
+        flags.append({QStringLiteral("Introduction"),
+                      QStringLiteral("Diagnosis %1 of the workshop's library, second edition").arg(number, 7, 10, QLatin1Char('0')),
+                      QStringLiteral("1")});
+        written += 80; // as the file holds it, escaped
+    }
+    return flags;
+}
+
+// The settings a run leaves behind, in the config folder `config`, grown by about `bytes`.
+void writeSettings(const QString& config, Growth growth, qsizetype bytes)
 {
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(config));
     basGlobal::RecentFiles = {QStringLiteral("/home/user/kb/engine.qkb"), QStringLiteral("/home/user/kb/car.qks"), {}, {}};
     basGlobal::ServerURL = QStringLiteral("https://kb.example.org/server");
     basGlobal::SaveSettings();
     settingvalues::setIntroductionSuppressed(kSampleName, true);
-    if (certificateBytes > 0)
-        settingvalues::writeText(ProgramServerLogon::kTrustedCertificatesKey, certificates(certificateBytes));
+    if (growth == Growth::Certificates)
+        settingvalues::writeText(ProgramServerLogon::kTrustedCertificatesKey, certificates(bytes));
+    else if (growth == Growth::Introductions)
+        platform::settings().saveSettings(settingvalues::application(), introductions(bytes));
+}
+
+// The write itself of the settings file in the config folder `config`: its bytes written to a
+// new file beside a copy of it and put in the copy's place, as a save does.
+double measureWrite(const QString& config)
+{
+    QFile file(config + QStringLiteral("/Kelvane/Kelvane.ini"));
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray bytes = file.readAll();
+    QTemporaryDir folder;
+    const QString target = folder.filePath(QStringLiteral("Kelvane.ini"));
+    if (!QFile::copy(file.fileName(), target))
+        return -1;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    platform::CheckedSaveFile written(target);
+    if (written.open())
+        written.write(bytes);
+    return written.commit() ? elapsed.nsecsElapsed() / 1e9 : -1;
 }
 
 bool copyFolder(const QString& from, const QString& to)
@@ -115,7 +155,7 @@ void printFigures(const char* side, const char* size, std::vector<double> second
     if (seconds.empty())
         return;
     std::sort(seconds.begin(), seconds.end());
-    std::printf("%-9s exit with the %s settings file: median %.3f s (fastest %.3f, slowest %.3f, %zu runs); load %s\n",
+    std::printf("%-9s exit with the %-32s settings file: median %.3f s (fastest %.3f, slowest %.3f, %zu runs); load %s\n",
                 side, size, seconds[seconds.size() / 2], seconds.front(), seconds.back(), seconds.size(),
                 qPrintable(bench::loadAverage()));
 }
@@ -137,14 +177,25 @@ int main(int argc, char** argv)
     QTemporaryDir folder;
     const QString document = folder.filePath(QStringLiteral("car-diagnosis.xml"));
     QFile::copy(QStringLiteral(KELVANE_SOURCE_DIR "/examples/car-diagnosis.xml"), document);
-    const std::map<QString, qsizetype> sizes {{QStringLiteral("normal"), 0}, {QStringLiteral("92 MB"), kLargeBytes}};
-    for (const auto& [size, bytes] : sizes)
-        writeSettings(folder.filePath(size), bytes);
+    struct Shape {
+        Growth growth;
+        qsizetype bytes;
+    };
+    const std::map<QString, Shape> sizes {
+        {QStringLiteral("normal"), {Growth::None, 0}},
+        {QStringLiteral("9.2 MB (certificates)"), {Growth::Certificates, 9200000}},
+        {QStringLiteral("92 MB (certificates)"), {Growth::Certificates, 92000000}},
+        {QStringLiteral("9.2 MB (introductions)"), {Growth::Introductions, 9200000}},
+        {QStringLiteral("92 MB (introductions)"), {Growth::Introductions, 92000000}},
+    };
+    for (const auto& [size, shape] : sizes)
+        writeSettings(folder.filePath(size), shape.growth, shape.bytes);
 
     std::map<std::pair<QString, QString>, std::vector<double>> figures;
     bool ok = true;
     for (int round = 0; round < kRounds; ++round) {
-        for (const auto& [size, bytes] : sizes) {
+        for (const auto& [size, shape] : sizes) {
+            figures[{QStringLiteral("the write"), size}].push_back(measureWrite(folder.filePath(size)));
             for (const auto& [side, program] : sides) {
                 const double seconds = measureExit(program, folder.filePath(size), document);
                 if (seconds < 0) {

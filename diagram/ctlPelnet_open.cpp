@@ -4,6 +4,7 @@
 #include "diagram/ctlPelnet.h"
 
 #include "diagram/AbstractParentForm.h"
+#include "diagram/AbstractServerSession.h"
 #include "diagram/DiagramSupport.h"
 #include "diagram/DocumentStreams.h"
 #include "model/ErrorTrap.h"
@@ -296,8 +297,12 @@ bool ctlPelnet::ServerConnect(const QString& strGUID, AbstractProgressBar* objpr
         root->setNewGUIDs(NewGUIDs);
         QString text = ServerRead(strGUID, objprogress);
         QString element = basXML::ExtractXMLElement(text, kNetworkTag);
-        if (element.isEmpty())
-            raiseError(err::InvalidFileFormat, QStringLiteral("The knowledge server sent no knowledge base %1.").arg(strGUID));
+        if (element.isEmpty()) {
+            // A read that gave nothing was told to the user by the session.
+            if (!text.isEmpty())
+                TellNoKnowledgeBase();
+            return false;
+        }
         Loaded = false;
         basXML::XMLElementWalker rest(text, kNetworkTag);
         const bool read = root->SerializeInXML(element) && LowerLevelNetworksOpen(rest, true, root, nullptr);

@@ -15,6 +15,12 @@ namespace kelvane {
 
 using namespace diagramsupport;
 
+void TellNoKnowledgeBase()
+{
+    platform::ui().messageBox(QStringLiteral("The knowledge server sent no knowledge base."), platform::msgbox::Exclamation,
+                              platform::applicationTitle());
+}
+
 QString ctlPelnet::ServerRead(const QString& strGUID, AbstractProgressBar* progress)
 {
     return trapped(kModule, "ServerRead", QString(), [&] {

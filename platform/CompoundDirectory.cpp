@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 
 namespace err = kelvane::err;
 
@@ -35,10 +36,20 @@ constexpr qsizetype kColourAt = 0x43;
 constexpr qsizetype kLeftAt = 0x44;
 constexpr qsizetype kRightAt = 0x48;
 constexpr qsizetype kChildAt = 0x4C;
+constexpr qsizetype kClassIdAt = 0x50;
+constexpr qsizetype kStartAt = 0x74;
+constexpr qsizetype kSizeAt = 0x78;
+constexpr qsizetype kClassIdSize = 16;
 constexpr char kRed = 0;
 constexpr char kBlack = 1;
 
 quint32 u32At(const QByteArray& bytes, qsizetype at) { return qFromLittleEndian<quint32>(bytes.constData() + at); }
+
+// The header's fields of the store of small streams.
+constexpr qsizetype kMiniSectorShiftAt = 0x20;
+constexpr qsizetype kMiniCutoffAt = 0x38;
+constexpr qsizetype kMiniTableStartAt = 0x3C;
+constexpr qsizetype kMiniTableSectorsAt = 0x40;
 
 QString nameOf(const QByteArray& entry)
 {
@@ -77,20 +88,21 @@ bool CompoundDirectory::precedes(const QString& a, const QString& b)
 CompoundDirectory::CompoundDirectory(FileAccess file) : m_file(std::move(file))
 {
     static const QByteArray signature("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
-    const QByteArray header = m_file.read(0, kHeaderSize);
-    if (header.size() < kHeaderSize || !header.startsWith(signature))
+    m_header = m_file.read(0, kHeaderSize);
+    if (m_header.size() < kHeaderSize || !m_header.startsWith(signature))
         raiseDamaged(QStringLiteral("no compound-file header"));
-    m_sectorShift = qFromLittleEndian<quint16>(header.constData() + 0x1E);
-    // A sector holds whole directory entries; libgsf takes no sector of 2 GB or more.
+    m_sectorShift = qFromLittleEndian<quint16>(m_header.constData() + 0x1E);
+    // A sector holds whole directory entries; no sector of 2 GB or more is taken.
     if (m_sectorShift < 7 || m_sectorShift > 30)
         raiseDamaged(QStringLiteral("sectors of 2^%1 bytes").arg(m_sectorShift));
-    findDirectorySectors(header);
+    readAllocationTable();
+    findDirectorySectors();
     walk();
 }
 
 qint64 CompoundDirectory::sectorOffset(quint32 sector) const
 {
-    // The header fills the first sector, whatever its size, as libgsf reads it.
+    // The header fills the first sector, whatever its size.
     return std::max(kHeaderSize, qint64(1) << m_sectorShift) + (qint64(sector) << m_sectorShift);
 }
 
@@ -112,19 +124,19 @@ QByteArray CompoundDirectory::readSector(quint32 sector, qint64 from, qint64 len
 
 // The sectors of the allocation table, listed by the header and the chain of sectors that
 // continues its list; a table sector listed as not in use marks its sectors as not in use.
-std::vector<quint32> CompoundDirectory::allocationSectors(const QByteArray& header) const
+std::vector<quint32> CompoundDirectory::allocationSectors() const
 {
-    const quint32 count = u32At(header, 0x2C);
+    const quint32 count = u32At(m_header, 0x2C);
     const qint64 fileSectors = m_file.size >> m_sectorShift;
     if (count == 0 || count >= fileSectors)
         raiseDamaged(QStringLiteral("an allocation table of %1 sectors").arg(count));
     std::vector<quint32> sectors;
     sectors.reserve(count);
     for (quint32 i = 0; i < std::min(count, kHeaderTableSectors); ++i)
-        sectors.push_back(u32At(header, 0x4C + 4 * i));
+        sectors.push_back(u32At(m_header, 0x4C + 4 * i));
     const quint32 perSector = quint32(1) << (m_sectorShift - 2);
-    quint32 next = u32At(header, 0x44);
-    for (quint32 listed = u32At(header, 0x48); sectors.size() < count && listed > 0; --listed) {
+    quint32 next = u32At(m_header, 0x44);
+    for (quint32 listed = u32At(m_header, 0x48); sectors.size() < count && listed > 0; --listed) {
         const QByteArray list = readSector(next, 0, qint64(perSector) * 4);
         for (quint32 i = 0; i + 1 < perSector && sectors.size() < count; ++i)
             sectors.push_back(u32At(list, 4 * i));
@@ -135,28 +147,32 @@ std::vector<quint32> CompoundDirectory::allocationSectors(const QByteArray& head
     return sectors;
 }
 
-// The sector after `sector` in its chain; kNoEntry where the table has none.
-quint32 CompoundDirectory::nextSector(const std::vector<quint32>& table, quint32 sector) const
+void CompoundDirectory::readAllocationTable()
 {
+    const std::vector<quint32> sectors = allocationSectors();
     const quint32 perSector = quint32(1) << (m_sectorShift - 2);
-    const quint32 tableSector = table[sector / perSector];
-    if (tableSector == kNoEntry)
-        return kNoEntry;
-    return u32At(readSector(tableSector, 4 * qint64(sector % perSector), 4), 0);
+    m_table.reserve(sectors.size() * perSector);
+    for (const quint32 sector : sectors) {
+        if (sector == kNoEntry) {
+            m_table.insert(m_table.end(), perSector, kNoEntry);
+            continue;
+        }
+        const QByteArray part = readSector(sector, 0, qint64(perSector) * 4);
+        for (quint32 i = 0; i < perSector; ++i)
+            m_table.push_back(u32At(part, 4 * i));
+    }
 }
 
-void CompoundDirectory::findDirectorySectors(const QByteArray& header)
+void CompoundDirectory::findDirectorySectors()
 {
-    const std::vector<quint32> table = allocationSectors(header);
-    const quint64 tableEntries = quint64(table.size()) << (m_sectorShift - 2);
     const qint64 fileSectors = m_file.size >> m_sectorShift;
-    quint32 sector = u32At(header, 0x30);
-    while (sector < tableEntries) {
+    quint32 sector = u32At(m_header, 0x30);
+    while (sector < m_table.size()) {
         if (qint64(m_directorySectors.size()) >= fileSectors)
             raiseDamaged(QStringLiteral("the directory's sectors form a loop"));
         requireInFile(sector);
         m_directorySectors.push_back(sectorOffset(sector));
-        sector = nextSector(table, sector);
+        sector = m_table[sector];
     }
     if (sector != kEndOfChain || m_directorySectors.empty())
         raiseDamaged(QStringLiteral("the directory's chain of sectors is broken"));
@@ -169,15 +185,28 @@ qint64 CompoundDirectory::entryOffset(quint32 entry) const
     return m_directorySectors[std::size_t(at >> m_sectorShift)] + (at & ((qint64(1) << m_sectorShift) - 1));
 }
 
+CompoundDirectory::Entry CompoundDirectory::entryAt(quint32 index, const QByteArray& bytes) const
+{
+    Entry entry {index, nameOf(bytes), quint8(bytes[kTypeAt]) != kStreamType, u32At(bytes, kStartAt), u32At(bytes, kSizeAt), {}};
+    // Files of 512-byte sectors keep a stream's length in 32 bits, whatever follows them.
+    if (m_sectorShift != 9)
+        entry.size |= quint64(u32At(bytes, kSizeAt + 4)) << 32;
+    const QByteArray classId = bytes.mid(kClassIdAt, kClassIdSize);
+    if (classId.count('\0') != kClassIdSize)
+        entry.classId = classId;
+    return entry;
+}
+
 // Follows every link from the root entry, depth first with a stack of its own.
 void CompoundDirectory::walk()
 {
     const QByteArray root = m_file.read(entryOffset(0), kEntrySize);
     if (root.size() != kEntrySize || quint8(root[kTypeAt]) != kRootType)
         raiseDamaged(QStringLiteral("the directory has no root entry"));
-    // libgsf loses entries beside the root entry (they have no parent to hold them).
+    // Entries beside the root entry have no storage to hold them.
     if (u32At(root, kLeftAt) != kNoEntry || u32At(root, kRightAt) != kNoEntry)
         raiseDamaged(QStringLiteral("the root entry of the directory has siblings"));
+    m_root = entryAt(0, root);
 
     struct Pending {
         quint32 entry;
@@ -204,50 +233,186 @@ void CompoundDirectory::walk()
         if (link.nesting > kMaxNesting)
             raiseDamaged(QStringLiteral("storages nested too deeply"));
 
-        const QByteArray entry = m_file.read(entryOffset(link.entry), kEntrySize);
-        if (entry.size() != kEntrySize)
+        const QByteArray bytes = m_file.read(entryOffset(link.entry), kEntrySize);
+        if (bytes.size() != kEntrySize)
             raiseDamaged(QStringLiteral("entry %1 cannot be read").arg(link.entry));
-        const quint8 type = quint8(entry[kTypeAt]);
+        const quint8 type = quint8(bytes[kTypeAt]);
         if (type != kStorageType && type != kStreamType && type != kRootType)
             raiseDamaged(QStringLiteral("entry %1 is of unknown type %2").arg(link.entry).arg(type));
-        std::vector<Child>& siblings = m_storages[link.storage].children;
-        siblings.push_back({link.entry, nameOf(entry)});
-        m_largestStorage = std::max(m_largestStorage, siblings.size());
-        pending.push_back({u32At(entry, kLeftAt), link.storage, link.nesting});
-        pending.push_back({u32At(entry, kRightAt), link.storage, link.nesting});
-        const quint32 child = u32At(entry, kChildAt);
-        if (type == kStreamType) {
+        Entry entry = entryAt(link.entry, bytes);
+        pending.push_back({u32At(bytes, kLeftAt), link.storage, link.nesting});
+        pending.push_back({u32At(bytes, kRightAt), link.storage, link.nesting});
+        const quint32 child = u32At(bytes, kChildAt);
+        if (!entry.isStorage) {
             if (child != kNoEntry)
                 raiseDamaged(QStringLiteral("stream entry %1 has entries below it").arg(link.entry));
         } else {
+            entry.storage = m_storages.size();
             m_storages.push_back({link.entry, {}});
-            pending.push_back({child, m_storages.size() - 1, link.nesting + 1});
+            pending.push_back({child, entry.storage, link.nesting + 1});
         }
+        m_storages[link.storage].children.push_back(std::move(entry));
     }
 }
 
-void CompoundDirectory::balance(const Write& write) const { layOut(Layout::SearchTree, write); }
+// Reads the streams' bytes from the chains of sectors their entries start, each sector once:
+// large streams from the file's sectors, small ones from the small sectors of the store the
+// root entry keeps (read, with its table, when the first small stream is). A sector that a
+// second chain reaches, or that a chain reaches again, makes the file unsound. The streams
+// together hold no more bytes than the file.
+class CompoundDirectory::StreamReader {
+public:
+    explicit StreamReader(const CompoundDirectory& directory)
+        : m_directory(directory), m_budget(directory.m_file.size), m_used(directory.m_table.size())
+    {
+    }
 
-void CompoundDirectory::layOutForLibrary(const Write& write) const { layOut(Layout::LargestFirst, write); }
+    QByteArray read(const Entry& stream)
+    {
+        if (stream.size > quint64(m_budget))
+            raiseDamaged(QStringLiteral("the stream \"%1\" claims more bytes than the file holds").arg(stream.name));
+        m_budget -= qint64(stream.size);
+        const qint64 length = qint64(stream.size);
+        if (length == 0)
+            return {};
+        if (length < qint64(u32At(m_directory.m_header, kMiniCutoffAt)))
+            return readSmall(stream.start, length, stream.name);
+        return readChain(stream.start, length, stream.name);
+    }
 
-void CompoundDirectory::layOut(Layout layout, const Write& write) const
+private:
+    // `length` bytes from the file's sectors, starting at `first`.
+    QByteArray readChain(quint32 first, qint64 length, const QString& name)
+    {
+        const qint64 sectorSize = qint64(1) << m_directory.m_sectorShift;
+        QByteArray bytes(length, Qt::Uninitialized);
+        quint32 sector = first;
+        for (qint64 done = 0; done < length; done += sectorSize) {
+            take(m_used, sector, name);
+            const qint64 part = std::min(sectorSize, length - done);
+            std::memcpy(bytes.data() + done, m_directory.readSector(sector, 0, part).constData(), std::size_t(part));
+            sector = m_directory.m_table[sector];
+        }
+        return bytes;
+    }
+
+    // `length` bytes from the small sectors, starting at `first`.
+    QByteArray readSmall(quint32 first, qint64 length, const QString& name)
+    {
+        readSmallStore();
+        const qint64 sectorSize = qint64(1) << m_smallShift;
+        QByteArray bytes(length, Qt::Uninitialized);
+        quint32 sector = first;
+        for (qint64 done = 0; done < length; done += sectorSize) {
+            take(m_smallUsed, sector, name);
+            const qint64 at = qint64(sector) << m_smallShift;
+            const qint64 part = std::min(sectorSize, length - done);
+            if (at + part > m_smallStore.size())
+                raiseDamaged(QStringLiteral("the stream \"%1\" lies beyond the store of small streams").arg(name));
+            std::memcpy(bytes.data() + done, m_smallStore.constData() + at, std::size_t(part));
+            sector = m_smallTable[sector];
+        }
+        return bytes;
+    }
+
+    // Marks the sector of a chain as read; raises when the chain ends early or reaches it again.
+    static void take(std::vector<bool>& used, quint32 sector, const QString& name)
+    {
+        if (sector >= used.size())
+            raiseDamaged(QStringLiteral("the chain of sectors of \"%1\" is broken").arg(name));
+        if (used[sector])
+            raiseDamaged(QStringLiteral("sector %1 of \"%2\" belongs to another chain too").arg(sector).arg(name));
+        used[sector] = true;
+    }
+
+    void readSmallStore()
+    {
+        if (m_smallRead)
+            return;
+        m_smallRead = true;
+        const QByteArray& header = m_directory.m_header;
+        m_smallShift = qFromLittleEndian<quint16>(header.constData() + kMiniSectorShiftAt);
+        if (m_smallShift < 2 || m_smallShift > m_directory.m_sectorShift)
+            raiseDamaged(QStringLiteral("small sectors of 2^%1 bytes").arg(m_smallShift));
+        const QString tableName = QStringLiteral("the table of small sectors");
+        const quint32 tableSectors = u32At(header, kMiniTableSectorsAt);
+        if (qint64(tableSectors) > (m_directory.m_file.size >> m_directory.m_sectorShift))
+            raiseDamaged(QStringLiteral("a table of small sectors of %1 sectors").arg(tableSectors));
+        const QByteArray table = readChain(u32At(header, kMiniTableStartAt), qint64(tableSectors) << m_directory.m_sectorShift, tableName);
+        m_smallTable.reserve(std::size_t(table.size() / 4));
+        for (qsizetype at = 0; at + 4 <= table.size(); at += 4)
+            m_smallTable.push_back(u32At(table, at));
+        m_smallUsed.resize(m_smallTable.size());
+        const Entry& root = m_directory.m_root;
+        if (root.size > quint64(m_directory.m_file.size))
+            raiseDamaged(QStringLiteral("the store of small streams claims more bytes than the file holds"));
+        m_smallStore = readChain(root.start, qint64(root.size), QStringLiteral("the store of small streams"));
+    }
+
+    const CompoundDirectory& m_directory;
+    qint64 m_budget;
+    std::vector<bool> m_used; // the file's sectors read so far
+    bool m_smallRead = false;
+    int m_smallShift = 0;
+    std::vector<quint32> m_smallTable;
+    std::vector<bool> m_smallUsed;
+    QByteArray m_smallStore;
+};
+
+std::vector<const CompoundDirectory::Entry*> CompoundDirectory::inOrder(const Storage& storage)
+{
+    std::vector<const Entry*> ordered;
+    ordered.reserve(storage.children.size());
+    for (const Entry& child : storage.children)
+        ordered.push_back(&child);
+    std::sort(ordered.begin(), ordered.end(), [](const Entry* a, const Entry* b) {
+        return precedes(a->name, b->name) || (!precedes(b->name, a->name) && a->index < b->index);
+    });
+    return ordered;
+}
+
+StorageEntry CompoundDirectory::entries() const
+{
+    StorageEntry root = StorageEntry::emptyRoot();
+    root.classId = m_root.classId;
+    StreamReader streams(*this);
+    fill(root, m_storages.front(), streams);
+    return root;
+}
+
+// The storage's entries, in the format's order, each storage filled in turn; the walk kept
+// storages no deeper than kMaxNesting.
+void CompoundDirectory::fill(StorageEntry& into, const Storage& storage, StreamReader& streams) const
+{
+    for (const Entry* child : inOrder(storage)) {
+        StorageEntry entry;
+        entry.name = child->name;
+        if (into.findChild(entry.name))
+            raiseDamaged(QStringLiteral("the name \"%1\" appears twice").arg(entry.name));
+        if (child->isStorage) {
+            entry.isStorage = true;
+            entry.classId = child->classId;
+            fill(entry, m_storages[child->storage], streams);
+        } else {
+            entry.bytes = streams.read(*child);
+        }
+        into.children.push_back(std::move(entry));
+    }
+}
+
+void CompoundDirectory::balance(const Write& write) const
 {
     for (const Storage& storage : m_storages) {
-        std::vector<Child> children = storage.children;
-        std::sort(children.begin(), children.end(), [](const Child& a, const Child& b) {
-            return precedes(a.name, b.name) || (!precedes(b.name, a.name) && a.entry < b.entry);
-        });
+        const std::vector<const Entry*> children = inOrder(storage);
         // Each range's middle is the root of the range's tree, so the tree is as deep as its
         // width allows. The entries on its deepest level are red, the others black: every path
         // down passes as many black entries.
         const int deepestLevel = std::bit_width(children.size()) - 1;
-        std::size_t largestTaken = 0;
         const auto place = [&](const auto& self, std::size_t from, std::size_t to, int level) -> quint32 {
             if (from == to)
                 return kNoEntry;
             const std::size_t middle = from + (to - from) / 2;
-            const quint32 entry = layout == Layout::SearchTree ? children[middle].entry
-                                                               : children[children.size() - ++largestTaken].entry;
+            const quint32 entry = children[middle]->index;
             const quint32 left = self(self, from, middle, level + 1);
             const quint32 right = self(self, middle + 1, to, level + 1);
             const char colour = level == deepestLevel && level > 0 ? kRed : kBlack;

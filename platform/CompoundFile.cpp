@@ -6,9 +6,6 @@
 
 #include <QFile>
 #include <QScopeGuard>
-#include <gsf/gsf-infile-msole.h>
-#include <gsf/gsf-infile.h>
-#include <gsf/gsf-input-memory.h>
 #include <gsf/gsf-outfile-msole.h>
 #include <gsf/gsf-outfile.h>
 #include <gsf/gsf-output-memory.h>
@@ -39,10 +36,8 @@ struct GObjectRelease {
 template <class T>
 using GObjectPtr = std::unique_ptr<T, GObjectRelease>;
 
-// Collects what libgsf logs while this thread reads or writes a file. libgsf reads on
-// through many kinds of damage, only warning; a file it warned about is not taken as
-// sound, so damaged content never passes for stored text. (Part of libgsf logs without a
-// domain of its own, hence the default domain too.)
+// Collects what libgsf logs while this thread writes a file: a file it warned about is not taken
+// as written. (Part of libgsf logs without a domain of its own, hence the default domain too.)
 class LibraryComplaints {
 public:
     LibraryComplaints()
@@ -80,13 +75,6 @@ private:
 
 thread_local LibraryComplaints* LibraryComplaints::t_current = nullptr;
 
-QString takeMessage(GError*& error)
-{
-    QString message = error ? QString::fromUtf8(error->message) : QStringLiteral("unreadable header");
-    g_clear_error(&error);
-    return message;
-}
-
 FileAccess inMemory(const QByteArray& bytes)
 {
     return {bytes.size(), [&bytes](qint64 offset, qint64 length) {
@@ -94,67 +82,6 @@ FileAccess inMemory(const QByteArray& bytes)
                 return QByteArray::fromRawData(bytes.constData() + from, std::min(length, bytes.size() - from));
             }};
 }
-
-bool isStorage(GsfInput* child)
-{
-    return GSF_IS_INFILE(child) && gsf_infile_num_children(GSF_INFILE(child)) >= 0;
-}
-
-// Reads the entries below `dir`. A sound file stores every byte of every stream once,
-// so the streams together never hold more than the file: `budget` is what is left of
-// it, which keeps a hostile directory from making us read the same sectors endlessly.
-class TreeReader {
-public:
-    explicit TreeReader(qint64 fileSize) : m_budget(fileSize) {}
-
-    // The directory was checked before libgsf read it: storages nest no deeper than it allows.
-    void readChildren(GsfInfile* dir, StorageEntry& into)
-    {
-        const int count = gsf_infile_num_children(dir);
-        for (int i = 0; i < count; ++i) {
-            GObjectPtr<GsfInput> child(gsf_infile_child_by_index(dir, i));
-            if (!child)
-                raiseDamaged(QStringLiteral("an entry of the directory cannot be read"));
-            const char* rawName = gsf_input_name(child.get());
-            StorageEntry entry;
-            entry.name = QString::fromUtf8(rawName ? rawName : "");
-            if (into.findChild(entry.name))
-                raiseDamaged(QStringLiteral("the name \"%1\" appears twice").arg(entry.name));
-            if (isStorage(child.get())) {
-                entry.isStorage = true;
-                entry.classId = classIdOf(GSF_INFILE(child.get()));
-                readChildren(GSF_INFILE(child.get()), entry);
-            } else {
-                entry.bytes = readStream(child.get(), entry.name);
-            }
-            into.children.push_back(std::move(entry));
-        }
-    }
-
-    static QByteArray classIdOf(GsfInfile* dir)
-    {
-        guint8 id[kClassIdSize] = {};
-        if (!GSF_IS_INFILE_MSOLE(dir) || !gsf_infile_msole_get_class_id(GSF_INFILE_MSOLE(dir), id))
-            return {};
-        const QByteArray bytes(reinterpret_cast<const char*>(id), kClassIdSize);
-        return bytes.count('\0') == kClassIdSize ? QByteArray() : bytes;
-    }
-
-private:
-    QByteArray readStream(GsfInput* stream, const QString& name)
-    {
-        const gsf_off_t size = gsf_input_size(stream);
-        if (size < 0 || size > m_budget)
-            raiseDamaged(QStringLiteral("the stream \"%1\" claims more bytes than the file holds").arg(name));
-        m_budget -= size;
-        QByteArray bytes(static_cast<qsizetype>(size), Qt::Uninitialized);
-        if (size > 0 && !gsf_input_read(stream, static_cast<size_t>(size), reinterpret_cast<guint8*>(bytes.data())))
-            raiseDamaged(QStringLiteral("the stream \"%1\" is cut short").arg(name));
-        return bytes;
-    }
-
-    qint64 m_budget;
-};
 
 void check(gboolean ok, const char* what)
 {
@@ -214,7 +141,9 @@ void writeChildren(GsfOutfile* dir, const StorageEntry& storage)
                        QStringLiteral("Cannot build the compound file: the name \"%1\" appears twice").arg(entry.name));
     }
     // libgsf keeps a storage's entries in a list in the format's order, each added entry put in
-    // place by looking from the list's start: taken last first, each goes first at once.
+    // place by looking from the list's start: taken last first, each goes first at once. (As it
+    // writes the directory it still looks each entry up in that list, so a storage of tens of
+    // thousands of entries takes seconds to write.)
     std::vector<const StorageEntry*> lastFirst;
     lastFirst.reserve(storage.children.size());
     for (const StorageEntry& entry : storage.children)
@@ -246,30 +175,7 @@ void writeChildren(GsfOutfile* dir, const StorageEntry& storage)
 
 StorageEntry read(QByteArray bytes)
 {
-    // libgsf follows the directory's links by recursion, and finds each entry's place in a list
-    // by looking through the list: it reads a directory checked first, whose large storages
-    // are laid out again for it (in the bytes held here, not in the file).
-    const CompoundDirectory directory(inMemory(bytes));
-    if (directory.largestStorage() > CompoundDirectory::kLinkedAsStored)
-        directory.layOutForLibrary([&](qint64 offset, const QByteArray& part) {
-            std::memcpy(bytes.data() + offset, part.constData(), std::size_t(part.size()));
-        });
-
-    const LibraryComplaints complaints;
-    GObjectPtr<GsfInput> input(
-        gsf_input_memory_new(reinterpret_cast<const guint8*>(bytes.constData()), bytes.size(), FALSE));
-    GError* error = nullptr;
-    GObjectPtr<GsfInfile> ole(gsf_infile_msole_new(input.get(), &error));
-    if (!ole)
-        raiseDamaged(error || !complaints.any() ? takeMessage(error) : complaints.first());
-    g_clear_error(&error);
-
-    StorageEntry root = StorageEntry::emptyRoot();
-    root.classId = TreeReader::classIdOf(ole.get());
-    TreeReader(bytes.size()).readChildren(ole.get(), root);
-    if (complaints.any())
-        raiseDamaged(complaints.first());
-    return root;
+    return CompoundDirectory(inMemory(bytes)).entries();
 }
 
 namespace {

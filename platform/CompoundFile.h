@@ -5,8 +5,9 @@
 #include <QByteArray>
 #include <QString>
 
-// The OLE2 compound-file format, through libgsf: the bytes of a whole file to and from
-// its entries held in memory.
+// The OLE2 compound-file format: the bytes of a whole file to and from its entries held in
+// memory, read by the directory's own reader (every part of the file once) and written
+// through libgsf.
 namespace platform::compoundfile {
 
 // The entries of a compound file. Bytes that are not a sound compound file (truncated,

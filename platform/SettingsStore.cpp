@@ -1,7 +1,8 @@
 #include "platform/SettingsStore.h"
 
 #include "platform/CheckedSaveFile.h"
-#include "platform/FileBytes.h"
+#include "platform/IniText.h"
+#include "platform/RegularFileReader.h"
 #include "platform/RuntimeError.h"
 
 #include <QDateTime>
@@ -10,10 +11,9 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 
-#include <algorithm>
 #include <optional>
+#include <sys/stat.h>
 
 namespace platform {
 
@@ -61,10 +61,6 @@ void makePrivate(const QString& fileName)
     QFile::setPermissions(fileName, kOwnerOnly);
 }
 
-// The settings reader keeps what it read of a file for as long as the file's size and time stay
-// as they were. A file it did not write itself (a scratch file renamed, a file replaced by
-// another writer) is therefore read under a name of its own, or given a time of its own.
-
 // A name as the settings reader writes it and finds it: without empty parts. A file may hold a
 // name with such parts ("MRU0/", "a//b"), under which the reader finds nothing, and which it
 // would write as another name.
@@ -73,78 +69,54 @@ QString nameAsWritten(const QString& name)
     return name.split(u'/', Qt::SkipEmptyParts).join(u'/');
 }
 
-bool isList(const QVariant& value)
+// The settings reader keeps what it read of a file for as long as the file's size and time stay
+// as they were: a file that replaced one of the same size in the same tick of the file
+// system's clock is given a time of its own, so that the reader takes it for the new file it is.
+void markReplaced(const QString& fileName, const QFileInfo& replaced)
 {
-    return value.typeId() == QMetaType::QStringList || value.typeId() == QMetaType::QVariantList;
-}
-
-// A value as written and as the settings reader reads it back. A list comes back as a list of
-// texts, or as a list of values when one of its texts needed a form of its own (one holding NUL):
-// either holds the same texts.
-bool sameValue(const QVariant& written, const QVariant& read)
-{
-    return isList(written) && isList(read) ? written.toList() == read.toList() : written == read;
-}
-
-// The text of the settings file `fileName` for `entries`, as the settings reader writes it:
-// written into a scratch folder of its own beside the file, then read back, since the reader's
-// own write does not tell of a file cut short at its last flush. Nothing when the text did not
-// come out whole.
-std::optional<QByteArray> iniText(const QString& fileName, const QMap<QString, QVariant>& entries)
-{
-    const QFileInfo store(fileName);
-    const QTemporaryDir scratch(store.absolutePath() + QStringLiteral("/.") + store.fileName() + QStringLiteral("-XXXXXX"));
-    if (!scratch.isValid())
-        return std::nullopt;
-    const QString written = scratch.filePath(QStringLiteral("written.ini"));
-    {
-        QSettings writer(written, QSettings::IniFormat);
-        for (auto it = entries.begin(); it != entries.end(); ++it)
-            writer.setValue(it.key(), it.value());
-        writer.sync();
-        if (writer.status() != QSettings::NoError)
-            return std::nullopt;
-    }
-    const QString whole = scratch.filePath(QStringLiteral("whole.ini"));
-    if (!QFile::rename(written, whole))
-        return std::nullopt;
-    const QSettings reader(whole, QSettings::IniFormat);
-    const QStringList names = reader.allKeys();
-    const bool complete = names.size() == entries.size() && std::all_of(names.begin(), names.end(), [&](const QString& name) {
-        return sameValue(entries.value(name), reader.value(name));
-    });
-    if (!complete)
-        return std::nullopt;
-    return tryReadFileBytes(whole);
-}
-
-// The size and time of a file, as the settings reader tells its files apart.
-struct FileStamp {
-    qint64 size = -1;
-    QDateTime time;
-    explicit FileStamp(const QString& fileName)
-    {
-        const QFileInfo info(fileName);
-        if (info.exists()) {
-            size = info.size();
-            time = info.lastModified();
-        }
-    }
-    bool operator==(const FileStamp&) const = default;
-};
-
-// Gives the file that replaced one of the same size a time of its own when it came in the
-// same tick of the file system's clock.
-void markReplaced(const QString& fileName, const FileStamp& replaced)
-{
-    if (FileStamp(fileName) != replaced)
+    const QFileInfo now(fileName);
+    if (!replaced.exists() || now.size() != replaced.size() || now.lastModified() != replaced.lastModified())
         return;
     QFile file(fileName);
     if (file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
-        file.setFileTime(replaced.time.addMSecs(1), QFileDevice::FileModificationTime);
+        file.setFileTime(replaced.lastModified().addMSecs(1), QFileDevice::FileModificationTime);
 }
 
 } // namespace
+
+IniSettingsStore::FileIdentity IniSettingsStore::FileIdentity::of(const QString& fileName)
+{
+    struct stat status {};
+    if (::stat(QFile::encodeName(fileName).constData(), &status) != 0)
+        return {};
+    return {true,
+            status.st_dev,
+            status.st_ino,
+            status.st_size,
+            status.st_mtim.tv_sec,
+            status.st_mtim.tv_nsec};
+}
+
+IniSettingsStore::Loaded& IniSettingsStore::loaded(const QString& fileName)
+{
+    Loaded& loaded = m_files[fileName];
+    const FileIdentity now = FileIdentity::of(fileName);
+    if (loaded.current && now == loaded.identity)
+        return loaded;
+    // Every entry the file holds, as the reader gives it (text it could not make sense of is
+    // dropped), each value as the text a setting reads.
+    loaded.entries.clear();
+    if (now.exists) {
+        const QSettings stored(fileName, QSettings::IniFormat);
+        for (const QString& name : stored.allKeys()) {
+            if (const QVariant value = stored.value(name); value.isValid())
+                loaded.entries.insert(nameAsWritten(name), value.toString());
+        }
+    }
+    loaded.identity = now;
+    loaded.current = true;
+    return loaded;
+}
 
 QString IniSettingsStore::fileOf(const QString& application)
 {
@@ -158,9 +130,10 @@ QString IniSettingsStore::getSetting(const QString& application, const QString& 
     const QString fileName = fileOf(application);
     if (refusalOf(fileName))
         return defaultValue;
-    const QSettings store(fileName, QSettings::IniFormat);
-    const QVariant value = store.value(settingPath(section, key));
-    return value.isValid() ? value.toString() : defaultValue;
+    const std::lock_guard lock(m_mutex);
+    const QMap<QString, QString>& entries = loaded(fileName).entries;
+    const auto found = entries.constFind(nameAsWritten(settingPath(section, key)));
+    return found == entries.cend() ? defaultValue : *found;
 }
 
 std::optional<QString> IniSettingsStore::refusal(const QString& application)
@@ -173,32 +146,27 @@ void IniSettingsStore::saveSettings(const QString& application, const QList<Stor
     const QString fileName = fileOf(application);
     if (const auto refused = refusalOf(fileName))
         kelvane::raiseError(kelvane::err::PathFileAccess, *refused + QStringLiteral(" The settings are not saved."));
+    const std::lock_guard lock(m_mutex);
     makePrivate(fileName);
-    // Every entry the file holds (text the reader could not make sense of is dropped), and the
-    // new values.
-    QMap<QString, QVariant> entries;
-    {
-        const QSettings stored(fileName, QSettings::IniFormat);
-        for (const QString& name : stored.allKeys()) {
-            if (const QVariant value = stored.value(name); value.isValid())
-                entries.insert(nameAsWritten(name), value);
-        }
+    // What the file holds (read again only when another writer changed it since), and the new
+    // values, written out whole in one pass. Until the file is written, the entries are not the
+    // file's: a save that fails leaves them to be read again.
+    Loaded& file = loaded(fileName);
+    file.current = false;
+    for (const StoredSetting& setting : settings) {
+        if (const QString name = nameAsWritten(settingPath(setting.section, setting.key)); !name.isEmpty())
+            file.entries.insert(name, setting.value);
     }
-    const FileStamp stored(fileName);
-    for (const StoredSetting& setting : settings)
-        entries.insert(settingPath(setting.section, setting.key), setting.value);
-
-    const std::optional<QByteArray> text = iniText(fileName, entries);
-    if (!text)
-        kelvane::raiseError(kelvane::err::PathFileAccess, QStringLiteral("%1 was not saved: the settings could not be written out whole")
-                                                              .arg(QDir::toNativeSeparators(fileName)));
-    CheckedSaveFile file(fileName);
-    if (file.open())
-        file.write(*text);
-    if (!file.commit())
-        kelvane::raiseError(kelvane::err::PathFileAccess, file.errorString());
-    markReplaced(fileName, stored);
+    const QFileInfo replaced(fileName);
+    CheckedSaveFile written(fileName);
+    if (written.open())
+        written.write(iniText(file.entries));
+    if (!written.commit())
+        kelvane::raiseError(kelvane::err::PathFileAccess, written.errorString());
+    markReplaced(fileName, replaced);
     QFile::setPermissions(fileName, kOwnerOnly);
+    file.identity = FileIdentity::of(fileName);
+    file.current = true;
 }
 
 } // namespace platform

@@ -17,28 +17,34 @@ DiagramServerSession::DiagramServerSession(std::shared_ptr<TavroSession> session
 {
 }
 
-QString DiagramServerSession::exchange(const QString& request, AbstractProgressBar* progress)
+std::optional<QString> DiagramServerSession::post(const QString& request, AbstractProgressBar* progress)
 {
-    QString reply;
     try {
-        reply = m_transport.Post(request, progress);
+        return m_transport.Post(request, progress);
     } catch (const std::exception&) {
-        server::TellCannotConnect(toRuntimeError(std::current_exception()).Description());
-        return {};
+        server::TellCannotConnect(toRuntimeError(std::current_exception()));
+        return std::nullopt;
     }
-    return basXMLSOAP::ParseSoapResponse(*m_session, reply);
 }
 
 QString DiagramServerSession::ServerRead(const QString& strGUID, AbstractProgressBar* progress)
 {
-    return exchange(basXMLSOAP::BuildSoapGetFileObject(m_session->SessionKey(), strGUID, QStringLiteral("False")), progress);
+    const std::optional<QString> reply =
+        post(basXMLSOAP::BuildSoapGetFileObject(m_session->SessionKey(), strGUID, QStringLiteral("False")), progress);
+    if (!reply)
+        return {};
+    const std::optional<QString> document = basXMLSOAP::ReadSoapDocument(*m_session, *reply);
+    if (!document)
+        TellNoKnowledgeBase();
+    return document.value_or(QString());
 }
 
 QString DiagramServerSession::ServerWrite(const QString& strGUID, const QString& strXML, AbstractProgressBar* progress)
 {
     QString document = strXML;
-    return exchange(basXMLSOAP::BuildSoapPutFileObject(m_session->SessionKey(), strGUID, document, QStringLiteral("false")),
-                    progress);
+    const std::optional<QString> reply =
+        post(basXMLSOAP::BuildSoapPutFileObject(m_session->SessionKey(), strGUID, document, QStringLiteral("false")), progress);
+    return reply ? basXMLSOAP::ParseSoapResponse(*m_session, *reply) : QString();
 }
 
 void DiagramServerSession::ServerUpdate(const QString& strGUID, const QString& strXML, AbstractProgressBar* progress)

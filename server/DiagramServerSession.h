@@ -5,6 +5,7 @@
 #include "server/UpdateSpool.h"
 
 #include <memory>
+#include <optional>
 
 namespace kelvane {
 
@@ -13,8 +14,9 @@ class TavroSession;
 // The diagram control's knowledge-server members: a document read with GetFileObject or
 // written with PutFileObject through the diagram's own transport (100-second limit), and every
 // online edit spooled as a PutFileObject request to the next spool file. A server that cannot
-// be reached is told to the user once per request and gives an empty text; a spool file that
-// cannot be written is told once per edit, which stays in the document.
+// be reached, and a read whose reply brings no document, are told to the user once per request
+// and give an empty text; a spool file that cannot be written is told once per edit, which
+// stays in the document.
 class DiagramServerSession : public AbstractServerSession {
 public:
     DiagramServerSession(std::shared_ptr<TavroSession> session, ServerEndpoint endpoint, QString spoolFolder);
@@ -27,7 +29,8 @@ public:
     UpdateSpool& Spool() { return m_spool; }
 
 private:
-    QString exchange(const QString& request, AbstractProgressBar* progress);
+    // The reply's text; nothing, once the user was told, when the server cannot be reached.
+    std::optional<QString> post(const QString& request, AbstractProgressBar* progress);
 
     std::shared_ptr<TavroSession> m_session;
     ServerTransport m_transport;

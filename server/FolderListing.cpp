@@ -20,6 +20,8 @@ enum class Role { Other, Folder, FolderName, FolderList, FileList, File, FileNam
 // first element at its top that is not empty.
 class ListingReader : public replyelements::ElementVisitor {
 public:
+    explicit ListingReader(const replyelements::Reader& reader) : m_reader(reader) {}
+
     void opened(QStringView name, int depth) override;
     bool closed(const ReplyElement& element, int depth) override;
 
@@ -38,6 +40,8 @@ private:
 
     Role roleInFolder(QStringView name);
     Role roleInFile(QStringView name);
+
+    const replyelements::Reader& m_reader;
 
     QList<Role> m_roles; // of every open element, outermost first
     QList<OpenFolder> m_folders; // the open folder elements, outermost first
@@ -114,13 +118,13 @@ bool ListingReader::closed(const ReplyElement& element, int /*depth*/)
 {
     switch (m_roles.takeLast()) {
     case Role::FolderName:
-        m_folders.last().folder.Name = replyelements::text(element).trimmed();
+        m_folders.last().folder.Name = m_reader.text(element).trimmed();
         break;
     case Role::FileName:
-        m_file.file.Name = replyelements::text(element).trimmed();
+        m_file.file.Name = m_reader.text(element).trimmed();
         break;
     case Role::FileGUID:
-        m_file.file.GUID = replyelements::text(element).trimmed();
+        m_file.file.GUID = m_reader.text(element).trimmed();
         break;
     case Role::File:
         m_folders.last().folder.Files.append(std::move(m_file.file));
@@ -141,12 +145,13 @@ bool ListingReader::closed(const ReplyElement& element, int /*depth*/)
 
 } // namespace
 
-ServerFolder ReadFolderListing(const QString& xml)
+ServerFolder ReadFolderListing(const QString& xml, replyelements::ReadObserver* observer)
 {
-    ListingReader reader;
-    if (!replyelements::walk(xml, reader) || !reader.Root)
+    const replyelements::Reader reader(observer);
+    ListingReader listing(reader);
+    if (!reader.walk(xml, listing) || !listing.Root)
         return {};
-    return std::move(*reader.Root);
+    return std::move(*listing.Root);
 }
 
 } // namespace kelvane

@@ -5,6 +5,10 @@
 
 namespace kelvane {
 
+namespace server::replyelements {
+class ReadObserver;
+}
+
 // A knowledge base the server offers: its display name and its GUID.
 struct ServerFile {
     QString Name;
@@ -22,8 +26,9 @@ struct ServerFolder {
 // each subfolder, built the same way, to any depth) and "Files" (a "File" element with
 // "Name" and "GUID" for each knowledge base). A listing that is empty or cannot be read gives
 // an empty folder; a part that cannot be read is left out. Folders nested deeper than
-// kDeepestFolder levels are not read. The listing is read in one pass, whatever its depth.
-ServerFolder ReadFolderListing(const QString& xml);
+// kDeepestFolder levels are not read. The listing is read in one pass, whatever its depth; the
+// observer, when given, is told of every character looked at.
+ServerFolder ReadFolderListing(const QString& xml, server::replyelements::ReadObserver* observer = nullptr);
 
 inline constexpr int kDeepestFolder = 256;
 

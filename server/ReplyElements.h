@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringView>
 #include <optional>
+#include <vector>
 
 namespace kelvane::server {
 
@@ -14,10 +15,6 @@ struct ReplyElement {
     QStringView content; // between the tags; empty for an empty-element tag
 };
 
-// Reads the elements of a server reply. Element names are matched literally, prefix
-// included, and end tags are matched by nesting. Entity references are not checked, so a
-// knowledge-base document carried in a reply, with its own "&quote;", passes through as it
-// stands. Text that is not well formed where it is read yields no element.
 namespace replyelements {
 
 // What a walk over the elements of a text is told, in document order.
@@ -30,47 +27,65 @@ public:
     virtual bool closed(const ReplyElement& element, int depth) = 0;
 };
 
-// Reads the elements of `text` in one pass, however deep they nest, telling the visitor of each.
-// False when the text is not well formed up to where the walk ended: markup that does not end
-// or has no name, an end tag that closes no open element, or an element left open.
-bool walk(QStringView text, ElementVisitor& visitor);
-
-// The elements directly inside `content`, in order; none when that level is not well formed.
-QList<ReplyElement> children(QStringView content);
-
-// The first element named `name` directly inside `content`.
-std::optional<ReplyElement> child(QStringView content, QStringView name);
-
-// The element reached from the top level of `text` by the names of `path`, separated by "/".
-std::optional<ReplyElement> select(QStringView text, QStringView path);
-
-// The text of an element: its content with the character and entity references undone once
-// (the five predefined entities and numeric references; any other reference stays as it is).
-QString text(const ReplyElement& element);
-
-// The same without the white space (blanks, tabs, line breaks) before and after the content.
-QString trimmedText(const ReplyElement& element);
-
-// The same for a piece of text.
-QString unescapeOnce(QStringView text);
-
-// Counts, while it lives, the characters that the reading routines of its thread look at, so
-// that the work of reading a reply can be held to its size. Meters may nest; each counts.
-class ScanMeter {
+// Told of the characters a reader looks at, as it looks at them: given to a reader, it lets
+// the reader's caller hold the work of reading to the size of what is read.
+class ReadObserver {
 public:
-    ScanMeter();
-    ~ScanMeter();
-    ScanMeter(const ScanMeter&) = delete;
-    ScanMeter& operator=(const ScanMeter&) = delete;
+    virtual ~ReadObserver() = default;
+    virtual void looked(qsizetype characters) = 0;
+};
 
-    qint64 Scanned() const { return m_scanned; }
+// Reads the elements of a server reply. Element names are matched literally, prefix
+// included, and end tags are matched by nesting. Entity references are not checked, so a
+// knowledge-base document carried in a reply, with its own "&quote;", passes through as it
+// stands. Text that is not well formed where it is read yields no element.
+class Reader {
+public:
+    explicit Reader(ReadObserver* observer = nullptr) : m_observer(observer) {}
 
-    // Adds to every meter of the calling thread.
-    static void count(qsizetype characters);
+    // Reads the elements of `text` in one pass, however deep they nest, telling the visitor of
+    // each. False when the text is not well formed up to where the walk ended: markup that does
+    // not end or has no name, an end tag that closes no open element, or an element left open.
+    bool walk(QStringView text, ElementVisitor& visitor) const;
+
+    // The elements directly inside `content`, in order; none when that level is not well formed.
+    QList<ReplyElement> children(QStringView content) const;
+
+    // The first element named `name` directly inside `content`.
+    std::optional<ReplyElement> child(QStringView content, QStringView name) const;
+
+    // The element reached from the top level of `text` by the names of `path`, separated by "/".
+    std::optional<ReplyElement> select(QStringView text, QStringView path) const;
+
+    // The element each of `paths` reaches, as select() finds it, all of them found in one pass
+    // over `text`.
+    std::vector<std::optional<ReplyElement>> selectEach(QStringView text, const std::vector<QStringView>& paths) const;
+
+    // The text of an element: its content with the character and entity references undone once
+    // (the five predefined entities and numeric references; any other reference stays as it is).
+    QString text(const ReplyElement& element) const;
+
+    // The same without the white space (blanks, tabs, line breaks) before and after the content.
+    QString trimmedText(const ReplyElement& element) const;
+
+    // The same for a piece of text.
+    QString unescapeOnce(QStringView text) const;
 
 private:
-    ScanMeter* m_outer;
-    qint64 m_scanned = 0;
+    struct Tag;
+
+    std::optional<Tag> readTag(QStringView text, qsizetype begin) const;
+    std::optional<Tag> otherUpTo(QStringView text, qsizetype begin, qsizetype from, QStringView terminator) const;
+    std::optional<Tag> documentType(QStringView text, qsizetype begin) const;
+    template <class What>
+    qsizetype find(QStringView text, What what, qsizetype from) const;
+    void looked(qsizetype characters) const
+    {
+        if (m_observer)
+            m_observer->looked(characters);
+    }
+
+    ReadObserver* m_observer;
 };
 
 } // namespace replyelements

@@ -18,11 +18,11 @@ ServerLogon::ServerLogon(std::shared_ptr<TavroSession> session, ServerEndpoint e
 
 bool ServerLogon::TavroConnect()
 {
-    QString failure;
+    std::optional<RuntimeError> failure;
     return logOn(failure);
 }
 
-bool ServerLogon::logOn(QString& failure)
+bool ServerLogon::logOn(std::optional<RuntimeError>& failure)
 {
     if (!MayStartSession())
         return false;
@@ -31,7 +31,7 @@ bool ServerLogon::logOn(QString& failure)
         PostXMLRPC(basXMLRPC::BuildTavroConnect(*m_session));
         return !PostXMLRPC(basXMLRPC::BuildTavroLogon(*m_session)).isEmpty();
     } catch (const std::exception&) {
-        failure = toRuntimeError(std::current_exception()).Description();
+        failure = toRuntimeError(std::current_exception());
         return false;
     }
 }
@@ -54,10 +54,13 @@ void ServerLogon::ServerConnect(ctlPelnet& diagram, QWidget* parent)
 bool ServerLogon::LogOnAndChoose(ctlPelnet& diagram, AbstractProgressBar* progress)
 {
     if (!m_connected) {
-        QString failure;
+        std::optional<RuntimeError> failure;
         m_connected = logOn(failure);
         if (!m_connected) {
-            server::TellCannotConnect(failure);
+            if (failure)
+                server::TellCannotConnect(*failure);
+            else
+                server::TellCannotConnect();
             return false;
         }
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/RuntimeError.h"
 #include "server/WindowServer.h"
 
 #include <QString>
@@ -45,8 +46,8 @@ public:
     bool LogOnAndChoose(ctlPelnet& diagram, AbstractProgressBar* progress);
 
 private:
-    // TavroConnect; `failure` takes the reason when a request could not be made.
-    bool logOn(QString& failure);
+    // TavroConnect; `failure` takes the error when a request could not be made.
+    bool logOn(std::optional<RuntimeError>& failure);
 
     bool m_connected = false;
 };

@@ -2,6 +2,10 @@
 
 #include <QString>
 
+namespace kelvane {
+class RuntimeError;
+}
+
 namespace kelvane::server {
 
 // What the user is told when the knowledge server cannot be reached, does not answer in
@@ -9,7 +13,12 @@ namespace kelvane::server {
 // large to take.
 inline const QString kCannotConnect = QStringLiteral("Cannot connect to server");
 
-// Tells the user so (exclamation icon), with the reason on the next line when there is one.
-void TellCannotConnect(const QString& reason = {});
+// Tells the user so (exclamation icon).
+void TellCannotConnect();
+
+// The same with why on the next line: a connection that failed in the program's own words
+// ("The server refused the connection"), any other failure as the control described it. The
+// control's number and description go to the log.
+void TellCannotConnect(const RuntimeError& cause);
 
 } // namespace kelvane::server

@@ -4,26 +4,41 @@
 #include "server/TextFiles.h"
 
 #include <QDir>
-#include <QFileInfo>
+#include <QFile>
 
+#include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kelvane {
 
 namespace {
 
-// A folder that exists and that other users may enter, read or write, or that is not the user's.
-bool openToOthers(const QString& folder)
+const QString kPrefix = QStringLiteral("orvik");
+const QString kSuffix = QStringLiteral(".qsu");
+
+// Why `folder` may not hold the spool files; nothing when it may, or when it is missing (the
+// write then tells why). The folder itself is looked at, never what a link would lead to.
+std::optional<QString> unfitFolder(const QString& folder)
 {
-    const QFileInfo info(folder);
-    if (!info.exists())
-        return false; // the write then tells why
-    constexpr QFile::Permissions kOthers = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
-        | QFile::WriteOther | QFile::ExeOther;
-    return info.ownerId() != ::geteuid() || (info.permissions() & kOthers);
+    struct stat status {};
+    if (::lstat(QFile::encodeName(folder).constData(), &status) != 0)
+        return std::nullopt;
+    if (S_ISLNK(status.st_mode))
+        return QStringLiteral("is a symbolic link");
+    if (!S_ISDIR(status.st_mode))
+        return QStringLiteral("is not a folder");
+    if (status.st_uid != ::geteuid())
+        return QStringLiteral("belongs to another user");
+    if (status.st_mode & (S_IRWXG | S_IRWXO))
+        return QStringLiteral("is open to other users");
+    return std::nullopt;
 }
 
 } // namespace
+
+// A trailing separator would make the folder's own checks look through a link.
+UpdateSpool::UpdateSpool(QString folder) : m_folder(QDir::cleanPath(folder)) {}
 
 QString UpdateSpool::FolderIn(const QString& temporaryFolder)
 {
@@ -32,15 +47,34 @@ QString UpdateSpool::FolderIn(const QString& temporaryFolder)
 
 QString UpdateSpool::PathOf(qint64 number) const
 {
-    return QDir(m_folder).filePath(QStringLiteral("orvik%1.qsu").arg(number, 5, 10, QLatin1Char('0')));
+    return QDir(m_folder).filePath(kPrefix + QStringLiteral("%1").arg(number, 5, 10, QLatin1Char('0')) + kSuffix);
+}
+
+qint64 UpdateSpool::highestRecorded() const
+{
+    qint64 highest = 0;
+    const QStringList names = QDir(m_folder).entryList({kPrefix + u'*' + kSuffix}, QDir::AllEntries | QDir::System | QDir::Hidden);
+    for (const QString& name : names) {
+        bool ok = false;
+        const qint64 number = QStringView(name).sliced(kPrefix.size(), name.size() - kPrefix.size() - kSuffix.size()).toLongLong(&ok);
+        if (ok && number > highest)
+            highest = number;
+    }
+    return highest;
 }
 
 QString UpdateSpool::Spool(const QString& request)
 {
-    if (!QFileInfo::exists(m_folder)) // when it cannot be made, the write tells why
-        QDir().mkdir(m_folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    if (openToOthers(m_folder))
-        raiseError(err::PathFileAccess, QStringLiteral("the folder %1 is open to other users").arg(QDir::toNativeSeparators(m_folder)));
+    // Made for the user alone when missing; when it cannot be made, the write tells why.
+    ::mkdir(QFile::encodeName(m_folder).constData(), S_IRWXU);
+    if (const std::optional<QString> unfit = unfitFolder(m_folder))
+        raiseError(err::PathFileAccess,
+                   QStringLiteral("the folder %1 %2, so it cannot hold the records of online edits")
+                       .arg(QDir::toNativeSeparators(m_folder), *unfit));
+    if (!m_numbered) {
+        m_counter = std::max(m_counter, highestRecorded());
+        m_numbered = true;
+    }
     for (qint64 number = m_counter + 1;; ++number) {
         const QString path = PathOf(number);
         if (server::CreateTextFile(path, request)) {

@@ -46,7 +46,7 @@ QString WindowServer::ServerWrite(const QString& guid, const QString& xml, const
     try {
         return basXMLRPC::ParseTavroResponse(*m_session, m_transport.Post(request, progress));
     } catch (const std::exception&) {
-        server::TellCannotConnect(toRuntimeError(std::current_exception()).Description());
+        server::TellCannotConnect(toRuntimeError(std::current_exception()));
         return {};
     }
 }
@@ -57,7 +57,7 @@ QString WindowServer::RootListing()
         return PostXMLRPC(basXMLRPC::BuildTavroRead(*m_session, QString(), QStringLiteral("false")));
     } catch (const std::exception&) {
         // The browser then shows the server alone.
-        server::TellCannotConnect(toRuntimeError(std::current_exception()).Description());
+        server::TellCannotConnect(toRuntimeError(std::current_exception()));
         return {};
     }
 }

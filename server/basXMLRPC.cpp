@@ -36,12 +36,12 @@ QString keyOnlyCall(const QString& method, const TavroSession& session)
 }
 
 // The text of a member's value: plain, or wrapped in a "string" type element.
-QString valueText(const ReplyElement& value)
+QString valueText(const replyelements::Reader& reader, const ReplyElement& value)
 {
-    const QList<ReplyElement> typed = replyelements::children(value.content);
+    const QList<ReplyElement> typed = reader.children(value.content);
     if (typed.size() == 1 && typed.first().name == u"string" && value.content.trimmed() == typed.first().markup)
-        return replyelements::text(typed.first());
-    return replyelements::text(value);
+        return reader.text(typed.first());
+    return reader.text(value);
 }
 
 } // namespace
@@ -77,22 +77,23 @@ QString BuildTavroWrite(const TavroSession& session, const QString& guid, const 
     return methodCall(QStringLiteral("tavro.write"), kCRLF + structValue(members) + kCRLF);
 }
 
-QString ParseTavroResponse(TavroSession& session, const QString& text)
+QString ParseTavroResponse(TavroSession& session, const QString& text, replyelements::ReadObserver* observer)
 {
-    const std::optional<ReplyElement> response = replyelements::select(text, u"methodResponse");
+    const replyelements::Reader reader(observer);
+    const std::optional<ReplyElement> response = reader.select(text, u"methodResponse");
     if (!response || response->content.isEmpty())
         return {};
 
     QString receivedKey;
     QString payload;
-    if (const auto members = replyelements::select(response->content, u"params/param/value/struct")) {
-        for (const ReplyElement& item : replyelements::children(members->content)) {
+    if (const auto members = reader.select(response->content, u"params/param/value/struct")) {
+        for (const ReplyElement& item : reader.children(members->content)) {
             if (item.name != u"member")
                 continue;
-            const auto name = replyelements::child(item.content, u"name");
-            const auto value = replyelements::child(item.content, u"value");
-            const QString memberName = name ? replyelements::text(*name).toUpper() : QString();
-            const QString memberValue = value ? valueText(*value) : QString();
+            const auto name = reader.child(item.content, u"name");
+            const auto value = reader.child(item.content, u"value");
+            const QString memberName = name ? reader.text(*name).toUpper() : QString();
+            const QString memberValue = value ? valueText(reader, *value) : QString();
             if (memberName == u"KEY")
                 receivedKey = QString(memberValue).remove(u'\r').remove(u'\n');
             else if (memberName == u"XML")

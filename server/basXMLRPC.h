@@ -6,6 +6,10 @@ namespace kelvane {
 class TavroSession;
 }
 
+namespace kelvane::server::replyelements {
+class ReadObserver;
+}
+
 // The XML-RPC methods of the knowledge server ("tavro.connect", "tavro.logon",
 // "tavro.logoff", "tavro.read", "tavro.write") and the reader of their replies. Requests are
 // built as text with the values untyped; every value is escaped.
@@ -29,7 +33,9 @@ QString BuildTavroWrite(const TavroSession& session, const QString& guid, const 
 // returns), or empty when the reply has none. Member names are compared in any letter case
 // and values read as plain or string-typed text, each unescaped once. A reply that is not an
 // XML-RPC response gives an empty text and leaves the session as it was; a reply whose key
-// fails the check shows the invalid-response message and gives an empty text.
-QString ParseTavroResponse(TavroSession& session, const QString& text);
+// fails the check shows the invalid-response message and gives an empty text. The observer,
+// when given, is told of every character looked at.
+QString ParseTavroResponse(TavroSession& session, const QString& text,
+                           kelvane::server::replyelements::ReadObserver* observer = nullptr);
 
 } // namespace basXMLRPC

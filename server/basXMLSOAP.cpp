@@ -46,6 +46,82 @@ ReplyElement required(const std::optional<ReplyElement>& element)
     return *element;
 }
 
+enum class Result { None, LogonText, FileMarkup, FolderMarkup };
+
+// The responses, in the order they are looked for, with where each keeps its result.
+struct Response {
+    QStringView element;
+    Result result;
+    QStringView resultPath; // below the response element
+};
+constexpr Response kResponses[] = {
+    {u"m:ConnectResponse", Result::None, {}},
+    {u"m:LogonResponse", Result::LogonText, u"LogonResult"},
+    {u"m:GetFileObjectResponse", Result::FileMarkup, u"GetFileObjectResult/File"},
+    {u"m:GetFolderObjectResponse", Result::FolderMarkup, u"GetFolderObjectResult/Folder"},
+    {u"m:PutFileObjectResponse", Result::None, {}},
+};
+
+// A reply's response: the first of kResponses it holds, with the elements of its key,
+// anonymous flag and result; all of them found in one pass over the reply.
+struct ReadResponse {
+    const Response* response = nullptr; // none: the reply holds no response
+    std::optional<ReplyElement> key, anomynous, result;
+};
+
+ReadResponse readResponse(const replyelements::Reader& reader, QStringView text)
+{
+    // For each response: the response, its key, its anonymous flag and its result (the response
+    // again when it carries none).
+    constexpr std::size_t kPathsEach = 4;
+    static const std::vector<QString> paths = [] {
+        std::vector<QString> all;
+        for (const Response& response : kResponses) {
+            const QString element = QStringLiteral("SOAP:Envelope/SOAP:Body/") + response.element.toString();
+            all.push_back(element);
+            all.push_back(element + QStringLiteral("/Key"));
+            all.push_back(element + QStringLiteral("/Anomynous"));
+            all.push_back(response.resultPath.isEmpty() ? element : element + u'/' + response.resultPath.toString());
+        }
+        return all;
+    }();
+    static const std::vector<QStringView> views(paths.begin(), paths.end());
+    const std::vector<std::optional<ReplyElement>> found = reader.selectEach(text, views);
+    for (std::size_t i = 0; i < std::size(kResponses); ++i) {
+        if (found[kPathsEach * i])
+            return {&kResponses[i], found[kPathsEach * i + 1], found[kPathsEach * i + 2], found[kPathsEach * i + 3]};
+    }
+    return {};
+}
+
+// The result of the response; nothing when its key failed the check.
+std::optional<QString> resultOf(TavroSession& session, const replyelements::Reader& reader, const ReadResponse& read)
+{
+    if (!read.response)
+        return QString();
+    // Texts are read as an XML reader gives them: the line breaks and blanks that lay the
+    // reply out around a value are not part of it.
+    const QString key = reader.trimmedText(required(read.key));
+    const QString anomynous = reader.trimmedText(required(read.anomynous));
+    if (!VerifyServerKey(session, key, anomynous))
+        return std::nullopt;
+    switch (read.response->result) {
+    case Result::None:
+        return QString();
+    case Result::LogonText:
+        return reader.trimmedText(required(read.result));
+    case Result::FileMarkup: {
+        const QStringView file = required(read.result).markup;
+        QString document;
+        document.reserve(kXMLDeclaration.size() + kDocumentType.size() + 2 * kCRLF.size() + file.size());
+        return document.append(kXMLDeclaration).append(kCRLF).append(kDocumentType).append(kCRLF).append(file);
+    }
+    case Result::FolderMarkup:
+        return required(read.result).markup.toString();
+    }
+    return QString();
+}
+
 } // namespace
 
 QString BuildSoapConnect(const QString& guid)
@@ -66,47 +142,29 @@ QString BuildSoapPutFileObject(const QString& key, const QString& guid, QString&
                     fileObjectFields(key, guid, lock) + field(QStringLiteral("FileObject"), document));
 }
 
-QString ParseSoapResponse(TavroSession& session, const QString& text)
+QString ParseSoapResponse(TavroSession& session, const QString& text, replyelements::ReadObserver* observer)
 {
-    const std::optional<ReplyElement> body = replyelements::select(text, u"SOAP:Envelope/SOAP:Body");
-    if (!body)
-        return {};
+    const replyelements::Reader reader(observer);
+    return resultOf(session, reader, readResponse(reader, text)).value_or(QString());
+}
 
-    enum class Result { None, LogonText, FileMarkup, FolderMarkup };
-    struct Response {
-        QStringView element;
-        Result result;
-    };
-    static constexpr Response kResponses[] = {
-        {u"m:ConnectResponse", Result::None},
-        {u"m:LogonResponse", Result::LogonText},
-        {u"m:GetFileObjectResponse", Result::FileMarkup},
-        {u"m:GetFolderObjectResponse", Result::FolderMarkup},
-        {u"m:PutFileObjectResponse", Result::None},
-    };
-    for (const Response& response : kResponses) {
-        const std::optional<ReplyElement> element = replyelements::child(body->content, response.element);
-        if (!element)
-            continue;
-        // Texts are read as an XML reader gives them: the line breaks and blanks that lay the
-        // reply out around a value are not part of it.
-        const QString key = replyelements::trimmedText(required(replyelements::child(element->content, u"Key")));
-        const QString anomynous = replyelements::trimmedText(required(replyelements::child(element->content, u"Anomynous")));
-        if (!VerifyServerKey(session, key, anomynous))
-            return {};
-        switch (response.result) {
-        case Result::None:
-            return {};
-        case Result::LogonText:
-            return replyelements::trimmedText(required(replyelements::child(element->content, u"LogonResult")));
-        case Result::FileMarkup:
-            return kXMLDeclaration + kCRLF + kDocumentType + kCRLF
-                + required(replyelements::select(element->content, u"GetFileObjectResult/File")).markup.toString();
-        case Result::FolderMarkup:
-            return required(replyelements::select(element->content, u"GetFolderObjectResult/Folder")).markup.toString();
-        }
+std::optional<QString> ReadSoapDocument(TavroSession& session, const QString& text)
+{
+    const replyelements::Reader reader;
+    const ReadResponse read = readResponse(reader, text);
+    std::optional<QString> result;
+    try {
+        result = resultOf(session, reader, read);
+    } catch (const kelvane::RuntimeError& error) {
+        if (error.Number() != kelvane::err::ObjectNotSet)
+            throw;
+        return std::nullopt;
     }
-    return {};
+    if (!result)
+        return QString(); // the key failed its check, which the user was told
+    if (!read.response || read.response->result != Result::FileMarkup)
+        return std::nullopt;
+    return result;
 }
 
 bool VerifyServerKey(TavroSession& session, const QString& key, const QString& anomynous)

@@ -105,10 +105,14 @@ bool isPipe(const QString& path)
 TEST_F(ProgramRun, EndsCleanlyAfterTheServerCouldNotBeReached)
 {
     useServer(FakeKnowledgeServer::refusingURL());
-    const QString refused = QStringLiteral("message: Cannot connect to server | [10061] Connection refused");
+    const QString refused = QStringLiteral("message: Cannot connect to server | The server refused the connection");
     const QStringList told {refused, refused, QStringLiteral("start dialog: Kelvane")};
-    for (int runs = 0; runs < 2; ++runs)
-        expectCleanEnd(run(QStringLiteral("online,ok,online,ok,escape")), told);
+    for (int runs = 0; runs < 2; ++runs) {
+        const Outcome ended = run(QStringLiteral("online,ok,online,ok,escape"));
+        expectCleanEnd(ended, told);
+        // The socket layer's own number and text go to the log.
+        EXPECT_TRUE(ended.errors.contains(QStringLiteral("[10061] Connection refused"))) << ended.errors.toStdString();
+    }
 }
 
 TEST_F(ProgramRun, EndsCleanlyAfterAKnowledgeBaseWasReadFromTheServer)

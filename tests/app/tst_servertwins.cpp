@@ -131,6 +131,8 @@ TEST_F(ServerTwins, MainWindowReadsAndBrowsesWithoutWaiting)
     EXPECT_TRUE(w.ctlPelnet1().Connected);
     EXPECT_EQ(w.ctlPelnet1().Network()->Name()->Font()->Name, QStringLiteral("Say \"Hi\""));
     EXPECT_FALSE(w.ServerRead(QStringLiteral("01AA0000000000000000000000000000000000000099")));
+    EXPECT_EQ(messages(), QStringList {QStringLiteral("The knowledge server sent no knowledge base.")});
+    ui->messageBoxes.clear();
 
     // The browser stays up beside the window; OK opens the choice and names the window after it.
     w.ServerConnect();
@@ -194,7 +196,7 @@ TEST_F(ServerTwins, WithoutAServerTheTwinsFailCleanly)
     EXPECT_FALSE(start.TavroDisconnect());
     EXPECT_TRUE(w.ServerWrite(FakeKnowledgeServer::kCarGUID, QStringLiteral("<a/>"), QStringLiteral("p")).isEmpty());
     EXPECT_TRUE(start.ServerWrite(FakeKnowledgeServer::kCarGUID, QStringLiteral("<a/>"), QStringLiteral("p")).isEmpty());
-    const QString refused = QStringLiteral("Cannot connect to server\r[10061] Connection refused");
+    const QString refused = QStringLiteral("Cannot connect to server\rThe server refused the connection");
     EXPECT_EQ(messages(), (QStringList {refused, refused}));
     EXPECT_TRUE(server.requests().isEmpty());
 }

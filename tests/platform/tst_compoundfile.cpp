@@ -1,3 +1,4 @@
+#include "platform/CompoundDirectory.h"
 #include "platform/CompoundFile.h"
 #include "platform/GsfStructuredStorage.h"
 #include "tests/platform/StorageTestHelpers.h"
@@ -12,6 +13,7 @@
 #include <QtEndian>
 
 #include <bit>
+#include <cstring>
 #include <optional>
 #include <random>
 
@@ -222,10 +224,25 @@ TEST(CompoundFile, TruncatedOrDamagedFilesFailCleanly)
         EXPECT_TRUE(number == 0 || number == kelvane::err::InvalidFileFormat) << "round " << round << ": " << number;
     }
 
-    // Entries beside the root entry, which libgsf would lose: refused.
+    // Two streams whose chains share their sectors: refused, rather than read as each other.
+    QByteArray shared = whole;
+    const qsizetype directory = (qFromLittleEndian<quint32>(whole.constData() + 0x30) + 1) * 512;
+    const auto entryNamed = [&](const QString& name) {
+        for (qsizetype at = directory; at + 128 <= whole.size(); at += 128) {
+            if (QString(reinterpret_cast<const QChar*>(whole.constData() + at), name.size()) == name
+                && qFromLittleEndian<quint16>(whole.constData() + at + 0x40) == 2 * (name.size() + 1))
+                return at;
+        }
+        return qsizetype(-1);
+    };
+    const qsizetype picture = entryNamed(QStringLiteral("Picture")), background = entryNamed(QStringLiteral("Background"));
+    ASSERT_TRUE(picture > 0 && background > 0);
+    std::memcpy(shared.data() + background + 0x74, whole.constData() + picture + 0x74, 4);
+    EXPECT_EQ(openAndReadEverything(shared), kelvane::err::InvalidFileFormat);
+
+    // Entries beside the root entry, which no storage holds: refused.
     QByteArray siblings = whole;
-    const qsizetype rootEntry = (qFromLittleEndian<quint32>(whole.constData() + 0x30) + 1) * 512;
-    qToLittleEndian<quint32>(1, siblings.data() + rootEntry + 0x48);
+    qToLittleEndian<quint32>(1, siblings.data() + directory + 0x48);
     EXPECT_EQ(openAndReadEverything(siblings), kelvane::err::InvalidFileFormat);
 
     QByteArray garbage(3000, Qt::Uninitialized);
@@ -342,4 +359,34 @@ TEST(CompoundFile, ChildrenAreFoundByNameWithoutLookingThroughTheOthers)
     EXPECT_EQ(storage.findChild(QStringLiteral("module7"))->bytes, "a second of that name")
         << "what is taken out is no longer found";
     EXPECT_EQ(storage.findChild(QStringLiteral("Module8"))->bytes, "8");
+}
+
+// Reading a file looks at each of its parts once, whatever the shape of its storages' trees:
+// the most entries a file holds, chained one after the other as earlier versions wrote them,
+// and a storage of many streams with their content, large and small.
+TEST(CompoundFile, EveryPartOfTheFileIsReadOnceWhateverTheShapeOfItsTrees)
+{
+    namespace crafted = kelvane::test::crafted;
+    StorageEntry written = StorageEntry::emptyRoot();
+    for (int i = 0; i < 3000; ++i)
+        written.children.push_back(entry(QStringLiteral("S%1").arg(i), QByteArray(i % 10 ? 100 + i : 5000 + i, char('a' + i % 26))));
+    const QByteArray files[] = {crafted::compoundFile(crafted::chainedStreams(compoundfile::CompoundDirectory::kMaxEntries - 1)),
+                                compoundfile::write(written)};
+    for (const QByteArray& file : files) {
+        qint64 read = 0;
+        const compoundfile::FileAccess counted {file.size(), [&](qint64 offset, qint64 length) {
+                                                    const QByteArray part = file.mid(offset, length);
+                                                    read += part.size();
+                                                    return part;
+                                                }};
+        const StorageEntry root = compoundfile::CompoundDirectory(counted).entries();
+        EXPECT_LE(read, file.size() + file.size() / 8);
+        if (&file == &files[0]) {
+            EXPECT_EQ(root.children.size(), compoundfile::CompoundDirectory::kMaxEntries - 1);
+        } else {
+            ASSERT_EQ(root.children.size(), written.children.size());
+            for (const StorageEntry& stream : written.children)
+                EXPECT_EQ(root.findChild(stream.name)->bytes, stream.bytes) << qPrintable(stream.name);
+        }
+    }
 }

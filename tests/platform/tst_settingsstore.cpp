@@ -7,12 +7,57 @@
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <random>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 using platform::IniSettingsStore;
 
 namespace {
 const QString kApp = QStringLiteral("Kelvane");
 const QString kSection = QStringLiteral("Settings");
+
+// What the system reports done to the entries of a folder while the watch lasts.
+class FolderWatch {
+public:
+    explicit FolderWatch(const QString& folder) : m_watch(::inotify_init1(IN_NONBLOCK))
+    {
+        ::inotify_add_watch(m_watch, QFile::encodeName(folder).constData(),
+                            IN_CREATE | IN_ACCESS | IN_CLOSE_NOWRITE | IN_MOVED_TO);
+    }
+    ~FolderWatch() { ::close(m_watch); }
+    FolderWatch(const FolderWatch&) = delete;
+    FolderWatch& operator=(const FolderWatch&) = delete;
+
+    struct Seen {
+        QStringList created, read, movedIn;
+        bool folderMade = false;
+    };
+
+    Seen seen() const
+    {
+        Seen seen;
+        alignas(inotify_event) char buffer[64 * 1024];
+        ssize_t length;
+        while ((length = ::read(m_watch, buffer, sizeof buffer)) > 0) {
+            for (ssize_t at = 0; at < length;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                const QString name = event->len ? QFile::decodeName(event->name) : QString();
+                if (event->mask & IN_CREATE)
+                    (event->mask & IN_ISDIR ? seen.folderMade = true : (seen.created << name, true));
+                if (event->mask & (IN_ACCESS | IN_CLOSE_NOWRITE))
+                    seen.read << name;
+                if (event->mask & IN_MOVED_TO)
+                    seen.movedIn << name;
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        }
+        return seen;
+    }
+
+private:
+    int m_watch;
+};
 } // namespace
 
 TEST(SettingsStore, AbsentKeysGiveTheDefaultAndEmptyValuesStayEmpty)
@@ -43,6 +88,25 @@ TEST(SettingsStore, ValuesRoundTripEveryCharacter)
     IniSettingsStore reader; // a new store reads the file afresh
     for (int i = 0; i < values.size(); ++i)
         EXPECT_EQ(reader.getSetting(kApp, kSection, QStringLiteral("Value %1").arg(i)), values[i]) << i;
+
+    // Texts and names of any code units, those the file's form gives a meaning first, saved in one
+    // write, come back as they were.
+    const char16_t special[] = {u'\0', u'\x01', u'\n', u'\r', u'\t', u' ', u'"', u'\\', u',', u';', u'=', u'@', u'%',
+                                u'/', u'[', u']', u'a', u'F', u'7', u'x', u'\x7f', u'\xe9', u'\x4e2d', u'\xd83d', u'\xde00'};
+    std::mt19937 random(20240611u);
+    const auto anyText = [&](int longest) {
+        QString text;
+        for (int n = int(random() % (longest + 1)); n > 0; --n)
+            text += QChar(random() % 4 ? special[random() % std::size(special)] : char16_t(random() % 0x10000));
+        return text;
+    };
+    QList<platform::StoredSetting> settings;
+    for (int i = 0; i < 300; ++i)
+        settings.append({anyText(6) + QString::number(i), anyText(6) + QString::number(i), anyText(40)});
+    writer.saveSettings(kApp, settings);
+    IniSettingsStore another;
+    for (const platform::StoredSetting& setting : settings)
+        EXPECT_EQ(another.getSetting(kApp, setting.section, setting.key), setting.value) << qPrintable(setting.key);
 }
 
 TEST(SettingsStore, NamesWithSeparatorsStayDistinct)
@@ -124,4 +188,34 @@ TEST(SettingsStore, AWriteThatFailsIsReportedEvenOverADamagedFile)
         store.saveSetting(kApp, kSection, QStringLiteral("MRU0"), QStringLiteral("a"));
         EXPECT_EQ(IniSettingsStore().getSetting(kApp, kSection, QStringLiteral("MRU0")), QStringLiteral("a"));
     }
+}
+
+// A save writes the settings once, as a new file that takes the old one's place, and reads
+// nothing back; the file is read again only once another writer has changed it, and what that
+// writer saved is kept.
+TEST(SettingsStore, ASaveWritesOneNewFileReadsNothingAndKeepsWhatOthersSaved)
+{
+    const QString fileName = IniSettingsStore::fileOf(kApp);
+    IniSettingsStore store;
+    store.saveSetting(kApp, kSection, QStringLiteral("Kept"), QStringLiteral("before"));
+    EXPECT_EQ(store.getSetting(kApp, kSection, QStringLiteral("Kept")), QStringLiteral("before"));
+    {
+        const FolderWatch watch(QFileInfo(fileName).absolutePath());
+        store.saveSetting(kApp, kSection, QStringLiteral("MRU0"), QStringLiteral("a"));
+        EXPECT_EQ(store.getSetting(kApp, kSection, QStringLiteral("MRU0")), QStringLiteral("a"));
+        const FolderWatch::Seen seen = watch.seen();
+        EXPECT_EQ(seen.read, QStringList());
+        EXPECT_FALSE(seen.folderMade);
+        EXPECT_EQ(seen.created.size(), 1) << seen.created.join(u' ').toStdString();
+        EXPECT_EQ(seen.movedIn, QStringList {QFileInfo(fileName).fileName()});
+    }
+
+    IniSettingsStore otherRun;
+    otherRun.saveSetting(kApp, QStringLiteral("Other"), QStringLiteral("Key"), QStringLiteral("theirs"));
+    EXPECT_EQ(store.getSetting(kApp, QStringLiteral("Other"), QStringLiteral("Key")), QStringLiteral("theirs"));
+    store.saveSetting(kApp, kSection, QStringLiteral("MRU1"), QStringLiteral("b"));
+    IniSettingsStore reader;
+    EXPECT_EQ(reader.getSetting(kApp, QStringLiteral("Other"), QStringLiteral("Key")), QStringLiteral("theirs"));
+    EXPECT_EQ(reader.getSetting(kApp, kSection, QStringLiteral("MRU1")), QStringLiteral("b"));
+    EXPECT_EQ(reader.getSetting(kApp, kSection, QStringLiteral("Kept")), QStringLiteral("before"));
 }

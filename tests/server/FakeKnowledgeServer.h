@@ -22,11 +22,13 @@ struct ServerIdentity {
 // with a certificate made for this test run and signed by the test authority (or another
 // identity), for the user `userName` (whose name goes into the session key). It offers the
 // sample car knowledge base and the quoted-font document under the GUIDs of the listings in
-// tests/data/server, and logs every request it answers.
+// tests/data/server, a file that holds no knowledge base (a listing) under kNoKnowledgeBaseGUID,
+// and logs every request it answers.
 class FakeKnowledgeServer {
 public:
     static const QString kCarGUID;
     static const QString kQuotedGUID;
+    static const QString kNoKnowledgeBaseGUID;
 
     explicit FakeKnowledgeServer(const QString& mode = QStringLiteral("normal"),
                                  const QString& listing = QStringLiteral("listing.xml"),

@@ -15,6 +15,7 @@ HTTPS on 127.0.0.1, keeping the rolling session key as the client must, in one o
   longlength     Content-Length 100 bytes larger than the body
   html           every request answered by an HTML error page
   silent         reads the request and never answers
+  reset          reads the request and resets the connection
   otherprefixes  SOAP replies with the prefixes "soap" and "ns1"
   slow           proper replies, each sent 0.6 s after its request
   huge           proper replies; a document reply carries 2 MB of white space
@@ -30,7 +31,9 @@ import hashlib
 import json
 import re
 import secrets
+import socket
 import ssl
+import struct
 import sys
 import threading
 import time
@@ -38,7 +41,7 @@ from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from xml.sax.saxutils import escape
 
 MODES = ("normal", "wrongkey", "refused", "anonymous", "stringtyped", "nolength", "longlength", "html",
-         "silent", "otherprefixes", "slow", "huge", "foreignkey")
+         "silent", "reset", "otherprefixes", "slow", "huge", "foreignkey")
 SOAP_ENVELOPE = "http://schemas.xmlsoap.org/soap/envelope/"
 MODULE = "urn:soapserver/soap:AuthorizationModule"
 DECLARATION = "<?xml version='1.0' encoding='UTF-8'?>"
@@ -198,6 +201,12 @@ class Handler(BaseHTTPRequestHandler):
         if server.mode == "silent":
             server.log(request="silent")
             self.hold()
+        elif server.mode == "reset":
+            server.log(request="reset")
+            # Closed at once with nothing sent: the client's end sees the connection reset.
+            self.connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+            self.connection.close()
+            self.close_connection = True
         elif server.mode == "html":
             server.log(request="html")
             self.send(500, "text/html", "<html><head><title>Error</title></head>"
@@ -246,6 +255,10 @@ def main():
     server = KnowledgeServer(args)
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     context.load_cert_chain(args.cert, args.key)
+    if args.mode == "reset":
+        # No session tickets, so nothing is on its way to the client when its connection is
+        # reset: the reset is what it reads.
+        context.num_tickets = 0
     server.socket = context.wrap_socket(server.socket, server_side=True, do_handshake_on_connect=False)
     # Ends with its parent: the test closes standard input when it is done.
     threading.Thread(target=server.serve_forever, daemon=True).start()

@@ -228,21 +228,40 @@ TEST_F(ServerMessages, AKeyOutsideTheAnsiCodePageFailsItsExchangeAndLeavesTheSes
     EXPECT_EQ(ParseTavroResponse(session, methodResponse(member(QStringLiteral("key"), QStringLiteral("R0")))), QStringLiteral("R0"));
 }
 
+namespace {
+
+// Counts the characters a reader looks at.
+class LookCount : public kelvane::server::replyelements::ReadObserver {
+public:
+    void looked(qsizetype characters) override { count += characters; }
+    qint64 count = 0;
+};
+
+} // namespace
+
 // However a reply is shaped, reading it looks at each of its characters a few times at most: a
 // payload of ampersands that start no reference, and a folder listing nested far deeper than
-// the browser shows (read down to the deepest folder it shows).
+// the browser shows (read down to the deepest folder it shows). A document reply is read in one
+// pass, however many parts of it are looked for.
 TEST_F(ServerMessages, RepliesAreReadInTimeLinearInTheirSize)
 {
-    using kelvane::server::replyelements::ScanMeter;
     constexpr qint64 kLooksPerCharacter = 16;
     connect();
     const QString ampersands(40000, u'&');
     {
-        const ScanMeter meter;
+        LookCount looks;
         const QString reply = methodResponse(member(QStringLiteral("key"), expectedKeyHash(session, session.SessionKey()))
                                              + member(QStringLiteral("xml"), ampersands));
-        EXPECT_EQ(ParseTavroResponse(session, reply), ampersands);
-        EXPECT_LE(meter.Scanned(), kLooksPerCharacter * reply.size());
+        EXPECT_EQ(ParseTavroResponse(session, reply, &looks), ampersands);
+        EXPECT_LE(looks.count, kLooksPerCharacter * reply.size());
+    }
+    {
+        LookCount looks;
+        const QString file = QStringLiteral("<File>") + QStringLiteral("<a>x</a>").repeated(20000) + QStringLiteral("</File>");
+        const QString reply = soapResponse(QStringLiteral("GetFileObject"), expectedKeyHash(session, session.SessionKey()),
+                                           QStringLiteral("<GetFileObjectResult>") + file + QStringLiteral("</GetFileObjectResult>"));
+        EXPECT_TRUE(ParseSoapResponse(session, reply, &looks).endsWith(file));
+        EXPECT_LE(looks.count, 2 * reply.size());
     }
 
     constexpr int kLevels = 3000;
@@ -252,9 +271,9 @@ TEST_F(ServerMessages, RepliesAreReadInTimeLinearInTheirSize)
     listing += QStringLiteral("<Folder><Name>Bottom</Name><Files><File><Name>Car</Name><GUID>01DD</GUID></File></Files></Folder>");
     for (int level = 1; level <= kLevels; ++level)
         listing += QStringLiteral("</Folders><Files><File><Name>At %1</Name><GUID>01AA</GUID></File></Files></Folder>").arg(kLevels + 1 - level);
-    const ScanMeter meter;
-    const kelvane::ServerFolder root = kelvane::ReadFolderListing(listing);
-    EXPECT_LE(meter.Scanned(), kLooksPerCharacter * listing.size());
+    LookCount looks;
+    const kelvane::ServerFolder root = kelvane::ReadFolderListing(listing, &looks);
+    EXPECT_LE(looks.count, kLooksPerCharacter * listing.size());
     int depth = 1;
     const kelvane::ServerFolder* deepest = &root;
     for (; !deepest->Folders.isEmpty(); deepest = &deepest->Folders.first())

@@ -157,23 +157,33 @@ TEST_F(ServerOnline, DocumentFromTheServerReadsAsItsFileDoes)
     EXPECT_EQ(control->Network()->SerializeOutXML(), fromFile->SerializeOutXML());
     EXPECT_EQ(control->Network()->Name()->Font()->Name, QStringLiteral("Say \"Hi\""));
 
-    // A knowledge base the server does not have leaves the diagram without one.
-    EXPECT_FALSE(OpenServerDocument(*control, QStringLiteral("01AA0000000000000000000000000000000000000099")));
     EXPECT_TRUE(services.ui->messageBoxes.empty());
+
+    // A knowledge base the server does not have, and a file of the server's that holds none,
+    // open nothing, and the user is told so once.
+    for (const QString& guid : {QStringLiteral("01AA0000000000000000000000000000000000000099"), FakeKnowledgeServer::kNoKnowledgeBaseGUID}) {
+        services.ui->messageBoxes.clear();
+        EXPECT_FALSE(OpenServerDocument(*control, guid));
+        ASSERT_EQ(services.ui->messageBoxes.size(), 1u) << guid.toStdString();
+        EXPECT_EQ(services.ui->messageBoxes[0].text.toStdString(), "The knowledge server sent no knowledge base.");
+    }
 }
 
-// A server that cannot be reached, whose certificate is not trusted or that does not answer
-// in time: the user is told so, and why, on the line below.
+// A server that cannot be reached, resets the connection, whose certificate is not trusted or
+// that does not answer in time: the user is told so, and why, on the line below, in words of
+// the program's own rather than the socket layer's numbered texts.
 TEST_F(ServerOnline, AServerThatCannotBeReachedIsToldWithTheCauseWhenADocumentIsRead)
 {
     FakeKnowledgeServer silent(QStringLiteral("silent"));
+    FakeKnowledgeServer reset(QStringLiteral("reset"));
     FakeKnowledgeServer normal;
-    ASSERT_TRUE(silent.started() && normal.started());
+    ASSERT_TRUE(silent.started() && reset.started() && normal.started());
     const struct {
         ServerEndpoint endpoint;
         QString cause;
     } cases[] = {
-        {{[] { return FakeKnowledgeServer::refusingURL(); }, test::scratchFolder(), QString()}, QStringLiteral("[10061] Connection refused")},
+        {{[] { return FakeKnowledgeServer::refusingURL(); }, test::scratchFolder(), QString()}, QStringLiteral("The server refused the connection")},
+        {reset.endpoint(), QStringLiteral("The connection was reset")},
         {normal.endpoint(false), QStringLiteral("Server certificate verification failed. Connection aborted.")},
         {silent.endpoint(), QStringLiteral("Timeout.")},
     };
@@ -181,8 +191,8 @@ TEST_F(ServerOnline, AServerThatCannotBeReachedIsToldWithTheCauseWhenADocumentIs
         services.ui->messageBoxes.clear();
         attachSession(c.endpoint)->Transport().HTTPS1().setTimeout(1);
         EXPECT_FALSE(OpenServerDocument(*control, FakeKnowledgeServer::kCarGUID));
-        ASSERT_EQ(services.ui->messageBoxes.size(), 1u);
-        EXPECT_EQ(services.ui->messageBoxes[0].text, QStringLiteral("Cannot connect to server\r") + c.cause);
+        ASSERT_EQ(services.ui->messageBoxes.size(), 1u) << c.cause.toStdString();
+        EXPECT_EQ(services.ui->messageBoxes[0].text.toStdString(), (QStringLiteral("Cannot connect to server\r") + c.cause).toStdString());
         EXPECT_EQ(services.ui->messageBoxes[0].style, platform::msgbox::Exclamation);
     }
 }

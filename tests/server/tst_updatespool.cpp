@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using kelvane::UpdateSpool;
 
@@ -28,16 +29,20 @@ QByteArray contentOf(const QString& path)
 
 } // namespace
 
-TEST(UpdateSpool, PassesOverFilesOfEarlierRunsAndCountsPastSixteenBits)
+// A sender replays the records by number: a new record never takes a number below one already
+// there, or an older record would be sent after a newer one.
+TEST(UpdateSpool, NumbersPastTheRecordsOfEarlierRunsAndCountsPastSixteenBits)
 {
     QTemporaryDir folder;
-    QFile::copy(kelvane::test::dataPath(QStringLiteral("server/listing.xml")), folder.filePath(QStringLiteral("orvik00002.qsu")));
-    const QByteArray earlier = contentOf(folder.filePath(QStringLiteral("orvik00002.qsu")));
+    for (const char* name : {"orvik00001.qsu", "orvik00003.qsu"})
+        QFile::copy(kelvane::test::dataPath(QStringLiteral("server/listing.xml")), folder.filePath(QLatin1String(name)));
+    const QByteArray earlier = contentOf(folder.filePath(QStringLiteral("orvik00003.qsu")));
     UpdateSpool spool(folder.path() + u'/');
-    EXPECT_EQ(spool.Spool(QStringLiteral("first \u00E9")), folder.path() + QStringLiteral("/orvik00001.qsu"));
-    EXPECT_EQ(spool.Spool(QStringLiteral("second")), folder.path() + QStringLiteral("/orvik00003.qsu"));
-    EXPECT_EQ(contentOf(folder.filePath(QStringLiteral("orvik00001.qsu"))), QByteArray("first \xC3\xA9\r\n"));
-    EXPECT_EQ(contentOf(folder.filePath(QStringLiteral("orvik00002.qsu"))), earlier);
+    EXPECT_EQ(spool.Spool(QStringLiteral("first \u00E9")), folder.path() + QStringLiteral("/orvik00004.qsu"));
+    EXPECT_EQ(spool.Spool(QStringLiteral("second")), folder.path() + QStringLiteral("/orvik00005.qsu"));
+    EXPECT_EQ(contentOf(folder.filePath(QStringLiteral("orvik00004.qsu"))), QByteArray("first \xC3\xA9\r\n"));
+    EXPECT_EQ(contentOf(folder.filePath(QStringLiteral("orvik00003.qsu"))), earlier);
+    EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("orvik00002.qsu"))));
 
     QString last;
     while (spool.Counter() < 32768)
@@ -87,9 +92,32 @@ TEST(UpdateSpool, SpoolFilesAreTheUsersAloneAndNeverLieInAFolderOthersCanOpen)
     EXPECT_EQ(spool.Spool(QStringLiteral("x")), spool.PathOf(3));
     EXPECT_FALSE(QFile::exists(target));
 
-    // A folder other users may enter is refused, and nothing is written there.
+    // A folder other users may enter, or that is not the user's, is refused, and nothing is
+    // written there.
     QFile::setPermissions(folder, QFile::permissions(folder) | QFile::ReadOther | QFile::ExeOther);
     EXPECT_EQ(kelvane::test::errorNumberOf([&] { spool.Spool(QStringLiteral("x")); }), kelvane::err::PathFileAccess);
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (::geteuid() == 0) {
+        constexpr uid_t kOtherUser = 65534;
+        ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), kOtherUser, gid_t(-1)), 0);
+        const auto error = kelvane::test::errorOf([&] { spool.Spool(QStringLiteral("x")); });
+        EXPECT_EQ(error.Number(), kelvane::err::PathFileAccess);
+        EXPECT_TRUE(error.Description().contains(QStringLiteral("another user"))) << error.Description().toStdString();
+        ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), ::geteuid(), gid_t(-1)), 0);
+    }
     EXPECT_FALSE(QFile::exists(spool.PathOf(4)));
     EXPECT_EQ(spool.Counter(), 3);
+
+    // A link planted in the temporary folder under the spool folder's name, to a folder of the
+    // user's, is refused with a message, and nothing is written where it leads.
+    QTemporaryDir planted;
+    const QString linked = UpdateSpool::FolderIn(planted.path());
+    const QString usersOwn = temporary.filePath(QStringLiteral("own"));
+    ASSERT_TRUE(QDir().mkdir(usersOwn, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    ASSERT_TRUE(QFile::link(usersOwn, linked));
+    UpdateSpool throughLink(linked + u'/');
+    const auto error = kelvane::test::errorOf([&] { throughLink.Spool(QStringLiteral("x")); });
+    EXPECT_EQ(error.Number(), kelvane::err::PathFileAccess);
+    EXPECT_TRUE(error.Description().contains(QStringLiteral("symbolic link"))) << error.Description().toStdString();
+    EXPECT_TRUE(QDir(usersOwn).isEmpty());
 }
