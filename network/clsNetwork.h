@@ -3,9 +3,12 @@
 #include "model/AbstractNetwork.h"
 #include "platform/Collection.h"
 
+#include <QHash>
 #include <QString>
 #include <QtGlobal>
 #include <memory>
+#include <unordered_map>
+#include <vector>
 
 namespace platform {
 class Canvas;
@@ -135,8 +138,19 @@ public:
     bool DeleteLink(const std::shared_ptr<Node>& objNodeFrom, const std::shared_ptr<Node>& objNodeTo);
     // Removes the node, every link that leads to it, and the lower-level references to it.
     bool DeleteNode(const std::shared_ptr<Node>& objDeleteNode);
+    // The same for each of the nodes, in one walk of the network whatever their number, with one
+    // online update. A node that is in no layer, or not in its own, is reported and left where
+    // it is; the others go.
+    bool DeleteNodes(const std::vector<std::shared_ptr<Node>>& nodes);
     // The number of nodes over all layers.
     qint32 NodeCount();
+
+    // --- Selection marks ---------------------------------------------------------------------
+
+    // Clears the selection mark of every node of the network that has one, visiting only the
+    // nodes marked since the marks were last cleared.
+    void clearMarks();
+    void nodeMarked(Node& node) override;
 
     // --- Cycle and layering tests -----------------------------------------------------------
 
@@ -253,6 +267,9 @@ private:
 
     QString m_guid;
     Collection<std::shared_ptr<Layer>> m_layers;
+    // The nodes marked since the marks were last cleared, by address; some may have been unmarked
+    // or deleted since.
+    std::unordered_map<const Node*, std::weak_ptr<Node>> m_marked;
     mutable std::shared_ptr<TextLabel> m_name;
     QString m_version;
     mutable std::shared_ptr<TextLabel> m_author;
