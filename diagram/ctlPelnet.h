@@ -90,7 +90,7 @@ public:
     qint16 mintOld = 0;
     qint16 mintOldX = 0;
     qint16 mintNewLayer = 0;
-    qint16 mintNewIndex = 0;
+    qint32 mintNewIndex = 0; // a place in a layer: 32-bit, as the model keeps places
     // Document open gives every network read this flag (their readers then keep new GUIDs).
     bool NewGUIDs = false;
     // Set by the host when it opens a knowledge base rather than a scenario.

@@ -12,6 +12,7 @@
 #include "network/BusyPointer.h"
 
 #include <QAction>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -25,20 +26,11 @@ namespace {
 // Each node copied and the copy made of it.
 using CopiedNodes = std::vector<std::pair<std::shared_ptr<Node>, std::shared_ptr<Node>>>;
 
-// The last node of the network, in layer and node order, with the GUID; null when none.
-std::shared_ptr<Node> lastNodeWithGuid(clsNetwork& network, const QString& guid)
+// Numbers and places are as wide as the model keeps them: a network may hold more nodes than
+// 16 bits can count.
+qint32 nextNodeNumber(clsNetwork& network)
 {
-    std::shared_ptr<Node> found;
-    forEachNode(network, [&](const std::shared_ptr<Node>& node) {
-        if (node->GUID == guid)
-            found = node;
-    });
-    return found;
-}
-
-qint16 nextNodeNumber(clsNetwork& network)
-{
-    network.cintCounter = conv::add16(network.cintCounter, 1);
+    network.cintCounter = conv::add32(network.cintCounter, 1);
     return network.cintCounter;
 }
 
@@ -46,24 +38,23 @@ void appendToLayer(clsNetwork& network, const std::shared_ptr<Layer>& layer, con
 {
     node->Layer = layer;
     node->Network = network.weak_from_this();
-    node->NodeIndex = conv::toInt16(double(layer->Nodes().Count() + 1));
+    node->NodeIndex = conv::toInt32(double(layer->Nodes().Count() + 1));
     layer->Nodes().Add(node);
 }
 
 // Joins the copies as their originals are joined, wherever a link's evidence node was copied
-// too (found by GUID among `network`'s nodes, the last match winning). The links are made
-// once every copy is in place, so a link finds its end wherever that lies; a link to a node
-// that was not copied is left out.
-template <class Copied>
-void copyLinks(clsNetwork& network, const CopiedNodes& copies, Copied&& copied)
+// too; a link to a node that was not copied is left out. The links are made once every copy is
+// in place, so a link finds its end wherever that lies.
+void copyLinks(const CopiedNodes& copies)
 {
+    std::unordered_map<const Node*, std::shared_ptr<Node>> copyOf;
+    for (const auto& [original, copy] : copies)
+        copyOf.emplace(original.get(), copy);
     for (const auto& [original, copy] : copies) {
         for (const auto& link : original->Links()) {
-            const auto& target = requireObject(link)->ConnectionTo;
-            if (!target || !copied(*target))
-                continue;
-            if (const auto end = lastNodeWithGuid(network, target->GUID))
-                link->copyBetween(copy, end);
+            const auto end = copyOf.find(requireObject(link)->ConnectionTo.get());
+            if (end != copyOf.end())
+                link->copyBetween(copy, end->second);
         }
     }
 }
@@ -92,7 +83,7 @@ std::shared_ptr<clsNetwork> copyOfSelection(clsNetwork& shown, const Collection<
             copies.emplace_back(node, std::move(nodeCopy));
         }
     }
-    copyLinks(*copy, copies, isSelected);
+    copyLinks(copies);
     for (const auto& [original, nodeCopy] : copies)
         nodeCopy->GUID = basLibrary::NewGUIDString();
     return copy;
@@ -262,7 +253,7 @@ void ctlPelnet::pasteNetwork(clsNetwork& shown, clsNetwork& copied)
             pasted.emplace_back(node, std::move(paste));
         }
     }
-    copyLinks(shown, pasted, [](const Node&) { return true; });
+    copyLinks(pasted);
     // New identities, so that the same copy can be pasted any number of times.
     for (const auto& [original, paste] : pasted)
         paste->GUID = basLibrary::NewGUIDString();
