@@ -5,6 +5,7 @@
 #include "diagram/ctlPelnet.h"
 
 #include "diagram/DiagramSupport.h"
+#include "diagram/NetworkSnapshot.h"
 #include "diagram/clsClipboard.h"
 #include "model/ErrorTrap.h"
 #include "model/Link.h"
@@ -136,7 +137,7 @@ bool ctlPelnet::recordSelection(qint16 action)
     entry->action = action;
     entry->ObjectType = clipboardentry::Network;
     entry->Object = Variant::fromObject(copyOfSelection(*ActiveNetwork(), Selected));
-    entry->OriginalObject = Variant::fromObject(requireObject(current->Clone(false)));
+    entry->OriginalObject = Variant::fromObject(snapshotOf(*sharedClipboard(), *current));
     entry->NetworkGUID = current->GUID();
     appendEntry(std::move(entry));
     return true;
@@ -152,7 +153,7 @@ bool ctlPelnet::recordNodeFound(qint16 action)
     entry->ObjectType = clipboardentry::OneNode;
     entry->Object = Variant::fromObject(NodeFound->Clone(true));
     if (action == clipboardentry::Cut)
-        entry->OriginalObject = Variant::fromObject(requireObject(current->Clone(false)));
+        entry->OriginalObject = Variant::fromObject(snapshotOf(*sharedClipboard(), *current));
     entry->NetworkGUID = current->GUID();
     appendEntry(std::move(entry));
     return true;
@@ -206,7 +207,7 @@ void ctlPelnet::mnuNetworkPaste_Click()
         auto record = std::make_shared<clsAction>();
         record->action = clipboardentry::PasteRecord;
         record->ObjectType = clipboardentry::Network;
-        record->OriginalObject = Variant::fromObject(requireObject(shown->Clone(false)));
+        record->OriginalObject = Variant::fromObject(snapshotOf(*sharedClipboard(), *shown));
         record->NetworkGUID = shown->GUID();
 
         // Paste records and snapshots are passed over, so pasting again pastes the same copy.

@@ -178,6 +178,11 @@ public:
     // A deep copy that shares only the host display (and the nodes' lower-level references);
     // new network and node GUIDs when asked. Null on failure.
     std::shared_ptr<clsNetwork> Clone(bool bNewGuids);
+    // The same copy of the network's own fields and of its layers, without their nodes; GUID kept.
+    std::shared_ptr<clsNetwork> CloneWithoutNodes();
+
+    // The network's nodes by GUID; where GUIDs repeat, the last node in layer order.
+    QHash<QString, std::shared_ptr<Node>> NodesByGUID() const;
 
     // A new page bound to this network (a new one on every call).
     std::shared_ptr<kelvane::Page> Page();
@@ -252,6 +257,9 @@ private:
     bool SerializeIn(const QByteArray& ansiText);
 
     std::shared_ptr<Layer> newLayer(qint32 index);
+    // Pieces of the copies: the copy, with or without the nodes; the links between the copied nodes.
+    std::shared_ptr<clsNetwork> makeCopy(bool bNewGuids, bool withNodes);
+    void copyLinksInto(clsNetwork& copy) const;
     // The number a further layer takes; raises Overflow beyond 16 bits.
     qint32 nextLayerNumber() const;
 
