@@ -48,6 +48,7 @@
 #include <vector>
 
 using namespace kelvane;
+using kelvane::bench::median;
 
 namespace {
 
@@ -62,26 +63,10 @@ double secondsSince(Clock::time_point start)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-// A figure of this process's memory from /proc/self/status, in MB ("VmRSS", "VmHWM").
+// A figure of this process's memory, in MB ("VmRSS", "VmHWM").
 double memoryMB(const char* name)
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray key = QByteArray(name) + ':';
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(key))
-            return line.mid(key.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    }
-    return -1;
+    return double(bench::memoryFigure(name)) / (1024 * 1024);
 }
 
 // --- The document ---------------------------------------------------------------------------------

@@ -69,6 +69,8 @@
 #include <vector>
 
 using namespace kelvane;
+using kelvane::bench::median;
+using kelvane::bench::memoryFigure;
 
 namespace {
 
@@ -123,20 +125,6 @@ double saveTime(const QString& folder, int nodeCount)
     bool saved = true;
     const double seconds = bench::bestSeconds(3, [&] { saved = bench::saveDocument(*network, path) && saved; });
     return saved ? seconds : 1e30;
-}
-
-// A figure of this process's memory from /proc/self/status, in bytes ("VmRSS", "VmHWM").
-qint64 memoryFigure(const char* name)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray key = QByteArray(name) + ':';
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(key))
-            return line.mid(key.size()).trimmed().split(' ').value(0).toLongLong() * 1024;
-    }
-    return -1;
 }
 
 // The child's part: opens the document in a shown control (with the events the open leaves
@@ -223,15 +211,6 @@ struct OpenFigures {
     std::vector<double> system;
     std::vector<double> pages;
 };
-
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const std::size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
 
 // The child's part of timing the diagram's drawing alone: opens the document in a shown control,
 // then draws it again `rounds` times. Prints "draw <median s> best <s>".
