@@ -93,6 +93,16 @@ TEST_F(Snapshots, ASnapshotHoldsWhatACopyOfTheNetworkHolds)
     EXPECT_EQ(copy->Layers().Item(1)->Nodes().Item(2)->Parents().Item(1).lock(), copiedC);
     EXPECT_EQ(copiedC->Justification->HTML, QStringLiteral("because"));
     EXPECT_EQ(copy->Layers().Item(1)->Nodes().Item(1)->Name()->Text(), QStringLiteral("Node 7"));
+
+    // What changes in place after a snapshot is in the next one.
+    c->Question->Font()->Bold = false;
+    answer->setText(QStringLiteral("No"));
+    c->Links().Item(1)->WeightAffirm = 0.6;
+    score->Value = QStringLiteral("4");
+    property->Value = QStringLiteral("heavy");
+    control->Change();
+    EXPECT_EQ(snapshotNetwork(2)->SerializeOutXML(), net.network->Clone(false)->SerializeOutXML());
+    EXPECT_NE(snapshotNetwork(2)->SerializeOutXML(), copy->SerializeOutXML());
 }
 
 // Each edit's snapshot records the nodes that changed since the one before and shares the rest:
