@@ -11,7 +11,8 @@
 // the nodes) or two (a fifth, with a link from each node of the upper one into the lower). The
 // sizes (10,000 and 100,000 nodes; "--sizes 10000,200000 --only pointer-viewing" for the pointer
 // at 200,000) run in interleaved rounds; each figure is the median, printed for every size with
-// the ratio of the last to the first and the machine's load. Besides the menus and the pointer:
+// the ratio of the last to the first and the machine's load (a layer of more than 18,000 nodes
+// gets a taller control, a twip to a row, so that the pointer meets its nodes and links). Besides the menus and the pointer:
 // the redraw every edit ends with, the snapshot every edit begins with, and 40 edits (a node
 // disabled or enabled through the node menu; "BENCH_EDITS=<n>" makes another number) with the
 // memory resident after them.
@@ -55,7 +56,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr double kWidth = 800;  // pixels
-constexpr double kHeight = 600; // pixels
+constexpr double kHeight = 600; // pixels, unless a layer's rows would round to nothing
+
 constexpr int kLayers = 10;
 
 double secondsSince(Clock::time_point start)
@@ -115,7 +117,7 @@ public:
         platform::Service<platform::UiServices>::replace(std::make_unique<UnattendedUi>());
         warmUp();
         control = std::make_unique<ctlPelnet>();
-        control->resize(int(kWidth), int(kHeight));
+        control->resize(int(kWidth), int(height()));
         control->show();
         QApplication::processEvents();
         control->Network()->setFileName(path);
@@ -171,7 +173,10 @@ public:
         return press(from) + move((from + to) / 2.0) + move(to) + release(to);
     }
     // All nodes of the first `layers` layers selected; the band is let go over links.
-    double selectLayers(int layers) { return rubberBand(QPointF(layers * kWidth / kLayers + 5.0, kHeight - 0.5)); }
+    double selectLayers(int layers) { return rubberBand(QPointF(layers * kWidth / kLayers + 5.0, height() - 0.5)); }
+    // 600 pixels, or as many as keep each row a twip high where more than 18,000 nodes share a
+    // layer (whose rows would otherwise round to nothing, with nothing under the pointer).
+    double height() const { return perLayer() > 18000 ? std::ceil(perLayer() / 15.0) : kHeight; }
 
     double trigger(QAction* action)
     {
@@ -185,7 +190,7 @@ public:
     std::unique_ptr<ctlPelnet> control;
 
 private:
-    double rowTwips() const { return std::round(kHeight * 15.0 / perLayer()); }
+    double rowTwips() const { return std::round(height() * 15.0 / perLayer()); }
 
     // Loads what the first drawing of a process loads (fonts, glyph caches).
     static void warmUp()
@@ -367,7 +372,7 @@ const std::map<std::string, std::function<void(Session&, Figures&)>>& operations
              QApplication::processEvents();
              f["overview shown"] = secondsSince(started);
              // Its two nodes stand in the two layers' columns, a quarter and three quarters across.
-             f["overview: click into the network"] = s.click(QPointF(kWidth * 3 / 4, kHeight / 2));
+             f["overview: click into the network"] = s.click(QPointF(kWidth * 3 / 4, s.height() / 2));
          }},
         {"edits",
          [](Session& s, Figures& f) {
