@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QByteArray>
 #include <QFile>
 #include <QString>
 
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <vector>
 
 namespace kelvane::bench {
 
@@ -20,6 +22,31 @@ inline double bestSeconds(int rounds, const std::function<void()>& run)
         best = std::min(best, elapsed.count());
     }
     return best;
+}
+
+// The median of the values (of the two in the middle for an even count); 0 for none.
+inline double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// A figure of this process's memory from /proc/self/status, in bytes ("VmRSS", "VmHWM"); -1 when
+// it cannot be read.
+inline qint64 memoryFigure(const char* name)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray key = QByteArray(name) + ':';
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    return -1;
 }
 
 // The machine's load averages over 1, 5 and 15 minutes, to print beside every figure.

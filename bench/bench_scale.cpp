@@ -14,8 +14,8 @@
 //  - saving networks of 100,000 and 200,000 nodes as XML documents (the saving grows with the
 //    nodes: the ratio of the times stays near 2);
 //  - opening 10,000 and 20,000 nodes each named with 10,000 characters in a shown control;
-//  - the pointer over the 200,000-node document in a shown control in viewing mode: a move, and
-//    a click and double click on a node, each within a frame (16 ms);
+//  - the pointer over the 200,000-node document in a shown control in viewing mode: a move over
+//    its links, and a click and double click on a node, each within a frame (16 ms);
 //  - the program's own open, launch to a usable window, of 100,000 and 200,000 nodes: what its
 //    main does, in order, the splash's wait held at its shortest (just over 1 s) and the half
 //    second a user waits more on average added.
@@ -70,6 +70,8 @@
 #include <vector>
 
 using namespace kelvane;
+using kelvane::bench::median;
+using kelvane::bench::memoryFigure;
 
 namespace {
 
@@ -124,20 +126,6 @@ double saveTime(const QString& folder, int nodeCount)
     bool saved = true;
     const double seconds = bench::bestSeconds(3, [&] { saved = bench::saveDocument(*network, path) && saved; });
     return saved ? seconds : 1e30;
-}
-
-// A figure of this process's memory from /proc/self/status, in bytes ("VmRSS", "VmHWM").
-qint64 memoryFigure(const char* name)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray key = QByteArray(name) + ':';
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(key))
-            return line.mid(key.size()).trimmed().split(' ').value(0).toLongLong() * 1024;
-    }
-    return -1;
 }
 
 // The child's part: opens the document in a shown control (with the events the open leaves
@@ -224,15 +212,6 @@ struct OpenFigures {
     std::vector<double> system;
     std::vector<double> pages;
 };
-
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const std::size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
 
 // The child's part of timing the diagram's drawing alone: opens the document in a shown control,
 // then draws it again `rounds` times. Prints "draw <median s> best <s>".
@@ -593,7 +572,7 @@ bool nestedNetworkRows(Limit& check, const QString& folder)
 // --- The diagram at scale ---------------------------------------------------------------------
 
 // The child's part of the pointer figures: the document opened in a shown control in viewing
-// mode, as the program shows it; then the pointer moved over it at random places, and clicked
+// mode, as the program shows it; then the pointer moved over its links at random places, and clicked
 // and double-clicked on nodes, each event sent to the canvas as the window system delivers it.
 // Prints "first <s> move <s> slowest <s> click <s>": the first move (which lays the network
 // out for the hit tests), the median and the slowest of the moves after it, and the median
@@ -620,13 +599,20 @@ int pointerTimes(const QString& path, int nodeCount)
         return secondsSince(started);
     };
     QRandomGenerator random(37);
-    const auto anywhere = [&] { return QPointF(random.bounded(800.0), random.bounded(600.0)); };
-    const double first = send(QEvent::MouseMove, anywhere(), Qt::NoButton, Qt::NoButton);
+    const auto& layers = control->Network()->Layers();
+    // Where the work lies: on the links of a node of a layer above the first, a quarter of the way
+    // from it towards the layer below.
+    const auto onLinks = [&] {
+        const qint32 layer = qint32(2 + random.bounded(quint32(layers.Count() - 1)));
+        const qsizetype count = layers.Item(layer)->Nodes().Count();
+        const double column = 800.0 / layers.Count();
+        return QPointF((layer - 0.75) * column, (double(1 + random.bounded(quint32(count))) - 0.5) * 600.0 / count);
+    };
+    const double first = send(QEvent::MouseMove, onLinks(), Qt::NoButton, Qt::NoButton);
     std::vector<double> moves;
     for (int i = 0; i < 200; ++i)
-        moves.push_back(send(QEvent::MouseMove, anywhere(), Qt::NoButton, Qt::NoButton));
+        moves.push_back(send(QEvent::MouseMove, onLinks(), Qt::NoButton, Qt::NoButton));
     std::vector<double> clicks;
-    const auto& layers = control->Network()->Layers();
     for (int i = 0; i < 20; ++i) {
         const qint32 layer = qint32(1 + random.bounded(quint32(layers.Count())));
         const qsizetype count = layers.Item(layer)->Nodes().Count();

@@ -116,10 +116,10 @@ private:
     bool m_before;
 };
 
-// Clears the selection mark of every node of the network.
+// Clears the selection mark of every node of the network (the network knows which are marked).
 inline void clearSelection(clsNetwork& network)
 {
-    forEachNode(network, [](const std::shared_ptr<Node>& node) { node->setSelected(false); });
+    network.clearMarks();
 }
 
 } // namespace kelvane::diagramsupport

@@ -39,6 +39,11 @@ public:
     NarratorButton* element(qint32 index);
     // The elements of the set (element 0 not counted).
     qint32 count() const { return static_cast<qint32>(m_nodes.size()); }
+    // The node element `index` stands for; null for element 0, one out of the set, or a node gone.
+    std::shared_ptr<Node> nodeOf(qint32 index) const
+    {
+        return index >= 1 && index <= count() ? m_nodes[std::size_t(index) - 1].lock() : nullptr;
+    }
 
     // Loads a set for the nodes in order (a null node keeps its place but has no handle).
     void load(const std::vector<std::shared_ptr<Node>>& nodes);

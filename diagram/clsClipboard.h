@@ -7,6 +7,9 @@
 
 namespace kelvane {
 
+class NetworkSnapshot;
+class clsNetwork;
+
 // What an entry records (clsAction::action) and what it holds (clsAction::ObjectType).
 namespace clipboardentry {
 inline constexpr qint16 Cut = 1;
@@ -34,5 +37,9 @@ public:
 
 // The run's clipboard, made on first use.
 std::shared_ptr<clsClipboard> sharedClipboard();
+
+// The network as it stands, for an entry's OriginalObject: a snapshot that shares what did not
+// change since the latest snapshot of the same network on the clipboard.
+std::shared_ptr<NetworkSnapshot> snapshotOf(const clsClipboard& clipboard, clsNetwork& network);
 
 } // namespace kelvane

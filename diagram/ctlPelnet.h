@@ -36,6 +36,7 @@ class AbstractServerSession;
 class Circle;
 class DiagramHostDisplay;
 class DocumentOutput;
+class HitTestObserver;
 class Link;
 class NamesMeasuredAhead;
 class NetworkCanvas;
@@ -89,7 +90,7 @@ public:
     qint16 mintOld = 0;
     qint16 mintOldX = 0;
     qint16 mintNewLayer = 0;
-    qint16 mintNewIndex = 0;
+    qint32 mintNewIndex = 0; // a place in a layer: 32-bit, as the model keeps places
     // Document open gives every network read this flag (their readers then keep new GUIDs).
     bool NewGUIDs = false;
     // Set by the host when it opens a knowledge base rather than a scenario.
@@ -192,9 +193,9 @@ public:
     // of its ends. Outside viewing mode the network is redrawn with the link marked. A hit
     // clears the selection.
     std::shared_ptr<Link> OverLink(float X, float Y);
-    // How many nodes (OverNode, OverDown, OverUp) or links (OverLink) the last hit test
-    // looked at: those near the point.
-    qsizetype HitTestVisits() const { return m_hitTestVisits; }
+    // While set, told how many nodes or links each hit test looked at (those near the point);
+    // not owned.
+    void setHitTestObserver(HitTestObserver* observer) { m_hitTestObserver = observer; }
     // Forgets where the hit tests found the shown network's nodes and links: it was edited.
     void forgetHitLayout();
 
@@ -523,7 +524,7 @@ private:
     QImage m_picBackground; // picBackground's picture
     std::shared_ptr<Node> m_movingNode; // the node of node move mode
     std::shared_ptr<const NetworkHitIndex> m_hitIndex; // dropped by edits and drawing
-    qsizetype m_hitTestVisits = 0;
+    HitTestObserver* m_hitTestObserver = nullptr;
     bool m_drawingHeld = false;
     bool m_drawingWanted = false; // asked for while held
     qsizetype m_drawings = 0;

@@ -5,6 +5,7 @@
 #include "diagram/ctlPelnet.h"
 
 #include "diagram/DiagramSupport.h"
+#include "diagram/NetworkSnapshot.h"
 #include "diagram/clsClipboard.h"
 #include "model/ErrorTrap.h"
 #include "model/Link.h"
@@ -12,6 +13,7 @@
 #include "network/BusyPointer.h"
 
 #include <QAction>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -25,20 +27,11 @@ namespace {
 // Each node copied and the copy made of it.
 using CopiedNodes = std::vector<std::pair<std::shared_ptr<Node>, std::shared_ptr<Node>>>;
 
-// The last node of the network, in layer and node order, with the GUID; null when none.
-std::shared_ptr<Node> lastNodeWithGuid(clsNetwork& network, const QString& guid)
+// Numbers and places are as wide as the model keeps them: a network may hold more nodes than
+// 16 bits can count.
+qint32 nextNodeNumber(clsNetwork& network)
 {
-    std::shared_ptr<Node> found;
-    forEachNode(network, [&](const std::shared_ptr<Node>& node) {
-        if (node->GUID == guid)
-            found = node;
-    });
-    return found;
-}
-
-qint16 nextNodeNumber(clsNetwork& network)
-{
-    network.cintCounter = conv::add16(network.cintCounter, 1);
+    network.cintCounter = conv::add32(network.cintCounter, 1);
     return network.cintCounter;
 }
 
@@ -46,24 +39,23 @@ void appendToLayer(clsNetwork& network, const std::shared_ptr<Layer>& layer, con
 {
     node->Layer = layer;
     node->Network = network.weak_from_this();
-    node->NodeIndex = conv::toInt16(double(layer->Nodes().Count() + 1));
+    node->NodeIndex = conv::toInt32(double(layer->Nodes().Count() + 1));
     layer->Nodes().Add(node);
 }
 
 // Joins the copies as their originals are joined, wherever a link's evidence node was copied
-// too (found by GUID among `network`'s nodes, the last match winning). The links are made
-// once every copy is in place, so a link finds its end wherever that lies; a link to a node
-// that was not copied is left out.
-template <class Copied>
-void copyLinks(clsNetwork& network, const CopiedNodes& copies, Copied&& copied)
+// too; a link to a node that was not copied is left out. The links are made once every copy is
+// in place, so a link finds its end wherever that lies.
+void copyLinks(const CopiedNodes& copies)
 {
+    std::unordered_map<const Node*, std::shared_ptr<Node>> copyOf;
+    for (const auto& [original, copy] : copies)
+        copyOf.emplace(original.get(), copy);
     for (const auto& [original, copy] : copies) {
         for (const auto& link : original->Links()) {
-            const auto& target = requireObject(link)->ConnectionTo;
-            if (!target || !copied(*target))
-                continue;
-            if (const auto end = lastNodeWithGuid(network, target->GUID))
-                link->copyBetween(copy, end);
+            const auto end = copyOf.find(requireObject(link)->ConnectionTo.get());
+            if (end != copyOf.end())
+                link->copyBetween(copy, end->second);
         }
     }
 }
@@ -92,7 +84,7 @@ std::shared_ptr<clsNetwork> copyOfSelection(clsNetwork& shown, const Collection<
             copies.emplace_back(node, std::move(nodeCopy));
         }
     }
-    copyLinks(*copy, copies, isSelected);
+    copyLinks(copies);
     for (const auto& [original, nodeCopy] : copies)
         nodeCopy->GUID = basLibrary::NewGUIDString();
     return copy;
@@ -145,7 +137,7 @@ bool ctlPelnet::recordSelection(qint16 action)
     entry->action = action;
     entry->ObjectType = clipboardentry::Network;
     entry->Object = Variant::fromObject(copyOfSelection(*ActiveNetwork(), Selected));
-    entry->OriginalObject = Variant::fromObject(requireObject(current->Clone(false)));
+    entry->OriginalObject = Variant::fromObject(snapshotOf(*sharedClipboard(), *current));
     entry->NetworkGUID = current->GUID();
     appendEntry(std::move(entry));
     return true;
@@ -161,7 +153,7 @@ bool ctlPelnet::recordNodeFound(qint16 action)
     entry->ObjectType = clipboardentry::OneNode;
     entry->Object = Variant::fromObject(NodeFound->Clone(true));
     if (action == clipboardentry::Cut)
-        entry->OriginalObject = Variant::fromObject(requireObject(current->Clone(false)));
+        entry->OriginalObject = Variant::fromObject(snapshotOf(*sharedClipboard(), *current));
     entry->NetworkGUID = current->GUID();
     appendEntry(std::move(entry));
     return true;
@@ -215,7 +207,7 @@ void ctlPelnet::mnuNetworkPaste_Click()
         auto record = std::make_shared<clsAction>();
         record->action = clipboardentry::PasteRecord;
         record->ObjectType = clipboardentry::Network;
-        record->OriginalObject = Variant::fromObject(requireObject(shown->Clone(false)));
+        record->OriginalObject = Variant::fromObject(snapshotOf(*sharedClipboard(), *shown));
         record->NetworkGUID = shown->GUID();
 
         // Paste records and snapshots are passed over, so pasting again pastes the same copy.
@@ -262,7 +254,7 @@ void ctlPelnet::pasteNetwork(clsNetwork& shown, clsNetwork& copied)
             pasted.emplace_back(node, std::move(paste));
         }
     }
-    copyLinks(shown, pasted, [](const Node&) { return true; });
+    copyLinks(pasted);
     // New identities, so that the same copy can be pasted any number of times.
     for (const auto& [original, paste] : pasted)
         paste->GUID = basLibrary::NewGUIDString();

@@ -5,6 +5,7 @@
 #include "diagram/ctlPelnet.h"
 
 #include "diagram/DiagramSupport.h"
+#include "diagram/HitTestObserver.h"
 #include "diagram/NetworkCanvas.h"
 #include "diagram/NetworkHitIndex.h"
 #include "model/ErrorTrap.h"
@@ -12,6 +13,8 @@
 #include "model/basGlobal.h"
 #include "network/LinkDrawing.h"
 #include "platform/Canvas.h"
+
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <cmath>
@@ -133,17 +136,21 @@ auto ctlPelnet::fromHitLayout(clsNetwork& shown, LookUp&& lookUp) -> decltype(lo
 template <class Visit>
 void ctlPelnet::forEachNodeCellNear(clsNetwork& shown, float X, float Y, Visit&& visit)
 {
-    m_hitTestVisits = 0;
+    qsizetype looked = 0;
+    const auto told = qScopeGuard([&] {
+        if (m_hitTestObserver)
+            m_hitTestObserver->looked(looked);
+    });
     if (const auto near = fromHitLayout(shown, [&](const NetworkHitIndex& index) { return index.nodesNear(X, Y); })) {
         for (const auto& [node, cell] : *near) {
-            ++m_hitTestVisits;
+            ++looked;
             visit(node, cell);
         }
         return;
     }
     forEachNodeCell(shown, m_picnetwork->ScaleWidth(), m_picnetwork->ScaleHeight(),
                     [&](const std::shared_ptr<Node>& node, const GridCell& cell) {
-                        ++m_hitTestVisits;
+                        ++looked;
                         visit(node, cell);
                     });
 }
@@ -153,10 +160,14 @@ void ctlPelnet::forEachNodeCellNear(clsNetwork& shown, float X, float Y, Visit&&
 template <class Measure>
 void ctlPelnet::forEachLinkAt(clsNetwork& shown, float X, float Y, Measure&& measure)
 {
-    m_hitTestVisits = 0;
+    qsizetype looked = 0;
+    const auto told = qScopeGuard([&] {
+        if (m_hitTestObserver)
+            m_hitTestObserver->looked(looked);
+    });
     if (const auto found = fromHitLayout(shown, [&](const NetworkHitIndex& index) { return index.linksAt(X, Y); })) {
         for (const auto& each : *found) {
-            ++m_hitTestVisits;
+            ++looked;
             if (each.holder->Enabled() && each.evidence->Enabled())
                 measure(each.layer, each.link, each.line);
         }
@@ -167,7 +178,7 @@ void ctlPelnet::forEachLinkAt(clsNetwork& shown, float X, float Y, Measure&& mea
     qsizetype layerNumber = 0;
     forEachNodeCell(shown, m_picnetwork->ScaleWidth(), m_picnetwork->ScaleHeight(),
                     [&](const std::shared_ptr<Node>& node, const GridCell& cell) {
-                        ++m_hitTestVisits;
+                        ++looked;
                         const auto layer = layerOf(*node);
                         if (layer.get() != layerMet) {
                             layerMet = layer.get();
@@ -239,8 +250,10 @@ std::shared_ptr<Node> ctlPelnet::OverUp(float X, float Y)
 std::shared_ptr<Link> ctlPelnet::OverLink(float X, float Y)
 {
     std::shared_ptr<Link> found;
+    drawing::RimLine foundLine;
+    std::shared_ptr<clsNetwork> shown;
     trappedVoid(kModule, "OverLink", [&] {
-        const auto shown = ActiveNetwork();
+        shown = ActiveNetwork();
         if (shown->Layers().Count() == 0)
             return;
         qsizetype layerMeasured = 0;
@@ -256,13 +269,20 @@ std::shared_ptr<Link> ctlPelnet::OverLink(float X, float Y)
             if (distance >= best)
                 return;
             found = link;
-            if (basGlobal::ApplicationMode != 1)
-                markLink(line.from, line.to);
+            foundLine = line;
             best = distance;
+        });
+    });
+    // What a hit does, once for the link found last: outside viewing mode the network is redrawn
+    // with the link marked, and in every mode the selection is cleared.
+    if (found) {
+        trappedVoid(kModule, "OverLink", [&] {
+            if (basGlobal::ApplicationMode != 1)
+                markLink(foundLine.from, foundLine.to);
             Selected.Clear();
             clearSelection(*shown);
         });
-    });
+    }
     return found;
 }
 

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 namespace kelvane {
 
@@ -47,16 +48,20 @@ void showLine(CanvasLine& line, const drawing::RimLine& ends)
     line.setVisible(true);
 }
 
-// Calls `visit(holder)` for every node of the network with a link to `node`, once per link.
+// Calls `visit(holder)` for every link that leads to `node`, once per link: its parents hold them.
 template <class Visit>
-void forEachLinkInto(clsNetwork& network, const Node& node, Visit&& visit)
+void forEachLinkInto(const Node& node, Visit&& visit)
 {
-    forEachNode(network, [&](const std::shared_ptr<Node>& holder) {
-        for (const auto& link : holder->Links().Snapshot()) {
-            if (requireObject(requireObject(link)->ConnectionTo)->GUID == node.GUID)
+    std::unordered_set<const Node*> met;
+    for (const auto& parentRef : node.Parents()) {
+        const auto holder = parentRef.lock();
+        if (!holder || !met.insert(holder.get()).second)
+            continue;
+        for (const auto& link : holder->Links()) {
+            if (requireObject(link)->ConnectionTo.get() == &node)
                 visit(*holder);
         }
-    });
+    }
 }
 
 } // namespace
@@ -81,7 +86,7 @@ void ctlPelnet::mnuNodeMove_Click()
         m_movingNode = NodeFound;
         // Until the pointer chooses a place, the node's own place (the row it sits on).
         mintNewLayer = layerOf(*NodeFound)->Index;
-        mintNewIndex = conv::toInt16(NodeFound->Index() - 1.0);
+        mintNewIndex = conv::toInt32(NodeFound->Index() - 1.0);
         mintOld = -1;
         mintOldX = -1;
 
@@ -89,7 +94,7 @@ void ctlPelnet::mnuNodeMove_Click()
         const NetworkGrid grid = gridOf(*shown, m_picnetwork->ScaleWidth(), m_picnetwork->ScaleHeight());
         // One line per link: first those that lead to the node, then its own.
         qint16 element = 0;
-        forEachLinkInto(*shown, *NodeFound, [&](const Node& holder) {
+        forEachLinkInto(*NodeFound, [&](const Node& holder) {
             showLine(m_linLinks.Load(++element), linkLine(grid, holder, *NodeFound));
         });
         for (const auto& link : NodeFound->Links().Snapshot())
@@ -178,11 +183,11 @@ bool ctlPelnet::moveFeedback(float X, float Y)
         mintNewIndex = 1;
     } else if (own) {
         const double rowAbove = std::floor(y / height);
-        mintNewIndex = conv::toInt16(rowAbove > NodeFound->Index() - 1 ? rowAbove + 1 : rowAbove);
+        mintNewIndex = conv::toInt32(rowAbove > NodeFound->Index() - 1 ? rowAbove + 1 : rowAbove);
     } else {
-        mintNewIndex = conv::toInt16(std::floor((Y - height / 2.0) / height) + 1.0);
+        mintNewIndex = conv::toInt32(std::floor((Y - height / 2.0) / height) + 1.0);
     }
-    forEachLinkInto(*shown, *NodeFound, [&](const Node& holder) { drawTo(holder); });
+    forEachLinkInto(*NodeFound, [&](const Node& holder) { drawTo(holder); });
 
     m_picnetwork->Refresh();
     mintOld = conv::toInt16(row);
@@ -214,13 +219,13 @@ void ctlPelnet::completeMove()
     }
     m_linLinks.UnloadAll();
     const auto target = requireObject(shown->Layers().Item(mintNewLayer));
-    const qint16 oldPosition = moving->Index();
+    const qint32 oldPosition = moving->Index();
     moving->Layer = target;
     moving->LayerIndex = target->Index;
     m_circle1->hide();
     // A node that changes layer takes a new number: its place is found by its number.
     if (former != target) {
-        shown->cintCounter = conv::add16(shown->cintCounter, 1);
+        shown->cintCounter = conv::add32(shown->cintCounter, 1);
         moving->NodeNumber = shown->cintCounter;
     }
 

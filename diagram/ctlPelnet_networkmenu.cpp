@@ -35,9 +35,7 @@ void ctlPelnet::mnuNetwork_Click()
 
 void ctlPelnet::deleteSelectedNodes()
 {
-    const auto shown = ActiveNetwork();
-    for (const auto& node : Selected.Snapshot())
-        shown->DeleteNode(node);
+    ActiveNetwork()->DeleteNodes(Selected.Snapshot());
 }
 
 void ctlPelnet::showAfterRemoval()

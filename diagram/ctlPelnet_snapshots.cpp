@@ -6,6 +6,7 @@
 #include "diagram/AbstractParentForm.h"
 #include "diagram/CurrentUndoLevel.h"
 #include "diagram/DiagramSupport.h"
+#include "diagram/NetworkSnapshot.h"
 #include "diagram/clsClipboard.h"
 #include "model/ErrorTrap.h"
 
@@ -17,13 +18,13 @@ bool ctlPelnet::Change()
 {
     return trapped(kModule, "Change", false, [&] {
         const auto shown = ActiveNetwork();
+        const auto clipboard = sharedClipboard();
         auto snapshot = std::make_shared<clsAction>();
         snapshot->action = clipboardentry::Snapshot;
         snapshot->ObjectType = clipboardentry::Network;
-        // The copy keeps the network's and the nodes' GUIDs.
-        snapshot->OriginalObject = Variant::fromObject(requireObject(shown->Clone(false)));
+        // The network as it stands, GUIDs kept.
+        snapshot->OriginalObject = Variant::fromObject(snapshotOf(*clipboard, *shown));
         snapshot->NetworkGUID = shown->GUID();
-        const auto clipboard = sharedClipboard();
         clipboard->Actions.Add(std::move(snapshot));
         clipboard->CheckLimit();
         shown->setDirty(true);

@@ -88,8 +88,9 @@ void ctlPelnet::cmdNarrater_GotFocus(qint32 Index)
         const auto shown = ActiveNetwork();
         basGlobal::NarratorSelecting = true;
         const auto lowered = qScopeGuard([] { basGlobal::NarratorSelecting = false; });
-        qint32 count = 0;
-        forEachNode(*shown, [&](const std::shared_ptr<Node>& node) { node->setSelected(++count == Index); });
+        clearSelection(*shown);
+        if (const auto node = m_cmdNarrater.nodeOf(Index))
+            node->setSelected(true);
     });
     skippingErrors([&] { DrawNetwork(false); });
     // Button 0 only passes the focus on, to the first node's button (whose own focus then

@@ -40,6 +40,10 @@ public:
 
     // Set before a load: the document readers give the nodes they read new GUIDs.
     virtual bool NewGUIDs() const = 0;
+
+    // One of the network's nodes was marked selected (Node::setSelected): a network that keeps
+    // its marked nodes can clear the marks without visiting every node.
+    virtual void nodeMarked(Node& node) {}
 };
 
 } // namespace kelvane

@@ -120,6 +120,10 @@ Node::~Node() = default;
 
 void Node::setSelected(bool value)
 {
+    if (value && !m_selected) {
+        if (const auto network = Network.lock())
+            network->nodeMarked(*this);
+    }
     m_selected = value;
     if (value && Button && !basGlobal::NarratorSelecting) {
         try {

@@ -76,7 +76,8 @@ public:
     void setSourceIndex(qint16 value) { m_sourceIndex = value; }
 
     bool Selected() const { return m_selected; }
-    // Selecting moves the focus to the narrator button, unless the button's own focus selects.
+    // Selecting tells the node's network and moves the focus to the narrator button, unless the
+    // button's own focus selects.
     void setSelected(bool value);
 
     QString MoreInfo() const { return m_moreInfo; }

@@ -15,6 +15,9 @@
 #include "platform/Clock.h"
 #include "platform/Conversions.h"
 
+#include <unordered_set>
+#include <utility>
+
 namespace kelvane {
 
 using namespace networksupport;
@@ -204,38 +207,79 @@ bool clsNetwork::DeleteLink(const std::shared_ptr<Node>& objNodeFrom, const std:
 
 bool clsNetwork::DeleteNode(const std::shared_ptr<Node>& objDeleteNode)
 {
+    return DeleteNodes({objDeleteNode});
+}
+
+bool clsNetwork::DeleteNodes(const std::vector<std::shared_ptr<Node>>& nodes)
+{
     return trapped(kModule, "DeleteNode", false, [&] {
         setDirty(true);
-        const auto& deleted = requireObject(objDeleteNode);
+        std::unordered_set<const Node*> deleted;
+        for (const auto& node : nodes)
+            deleted.insert(requireObject(node).get());
+        const auto isDeleted = [&](const Node* node) { return deleted.contains(node); };
 
-        // Every link that leads to the node goes.
+        // Every link that leads to a deleted node goes.
         for (const auto& layer : m_layers) {
             for (const auto& node : requireObject(layer)->Nodes()) {
-                auto& links = requireObject(node)->Links();
-                for (qsizetype position = links.Count(); position >= 1; --position) {
-                    if (requireObject(requireObject(links.Item(position))->ConnectionTo)->GUID == deleted->GUID)
-                        links.Remove(position);
+                requireObject(node)->Links().RemoveIf(
+                    [&](const std::shared_ptr<Link>& link) { return isDeleted(requireObject(link)->ConnectionTo.get()); });
+            }
+        }
+        // The deleted nodes' own links stay, but the nodes they lead to no longer list them as
+        // parents; nodes of higher-level networks that stood for them become ordinary nodes.
+        std::unordered_set<Node*> evidence;
+        for (const auto& node : nodes) {
+            for (const auto& link : node->Links()) {
+                if (const auto& target = requireObject(link)->ConnectionTo)
+                    evidence.insert(target.get());
+            }
+            for (const auto& higherRef : node->HigherLevelNodes) {
+                if (const auto higher = higherRef.lock()) {
+                    higher->LowerLevelNetwork = nullptr;
+                    higher->LowerLevelNode = nullptr;
+                    higher->setExternal(false);
                 }
             }
         }
-        // The node's own links stay, but the nodes they lead to no longer list it as a parent.
-        for (const auto& link : deleted->Links()) {
-            if (const auto& target = requireObject(link)->ConnectionTo)
-                removeParentEntries(*target, *deleted);
+        for (Node* target : evidence)
+            target->Parents().RemoveIf([&](const std::weak_ptr<Node>& parent) { return isDeleted(parent.lock().get()); });
+
+        // Out of their layers, each layer in one pass.
+        std::unordered_set<Layer*> layers;
+        qsizetype outsideLayers = 0;
+        for (const auto& node : nodes) {
+            if (const auto layer = node->Layer.lock())
+                layers.insert(layer.get());
+            else
+                ++outsideLayers;
         }
-        // Nodes of higher-level networks that stood for this node become ordinary nodes.
-        for (const auto& higherRef : deleted->HigherLevelNodes) {
-            if (const auto higher = higherRef.lock()) {
-                higher->LowerLevelNetwork = nullptr;
-                higher->LowerLevelNode = nullptr;
-                higher->setExternal(false);
-            }
-        }
-        const auto layer = requireObject(deleted->Layer.lock());
-        layer->Nodes().Remove(positionInLayer(*layer, *deleted));
+        qsizetype removed = 0;
+        for (Layer* layer : layers)
+            removed += layer->Nodes().RemoveIf([&](const std::shared_ptr<Node>& node) { return isDeleted(node.get()); });
         sendNetworkUpdate();
+        if (outsideLayers > 0)
+            raiseError(err::ObjectNotSet, QStringLiteral("A node to delete is in no layer."));
+        if (removed + outsideLayers < qsizetype(deleted.size()))
+            raiseError(err::SubscriptOutOfRange, QStringLiteral("A node to delete is not in its layer."));
         return true;
     });
+}
+
+// --- Selection marks ------------------------------------------------------------------------------
+
+void clsNetwork::nodeMarked(Node& node)
+{
+    m_marked.insert_or_assign(&node, node.weak_from_this());
+}
+
+void clsNetwork::clearMarks()
+{
+    const auto marked = std::exchange(m_marked, {});
+    for (const auto& [address, held] : marked) {
+        if (const auto node = held.lock())
+            node->setSelected(false);
+    }
 }
 
 qint32 clsNetwork::NodeCount()

@@ -3,9 +3,12 @@
 #include "model/AbstractNetwork.h"
 #include "platform/Collection.h"
 
+#include <QHash>
 #include <QString>
 #include <QtGlobal>
 #include <memory>
+#include <unordered_map>
+#include <vector>
 
 namespace platform {
 class Canvas;
@@ -135,8 +138,19 @@ public:
     bool DeleteLink(const std::shared_ptr<Node>& objNodeFrom, const std::shared_ptr<Node>& objNodeTo);
     // Removes the node, every link that leads to it, and the lower-level references to it.
     bool DeleteNode(const std::shared_ptr<Node>& objDeleteNode);
+    // The same for each of the nodes, in one walk of the network whatever their number, with one
+    // online update. A node that is in no layer, or not in its own, is reported and left where
+    // it is; the others go.
+    bool DeleteNodes(const std::vector<std::shared_ptr<Node>>& nodes);
     // The number of nodes over all layers.
     qint32 NodeCount();
+
+    // --- Selection marks ---------------------------------------------------------------------
+
+    // Clears the selection mark of every node of the network that has one, visiting only the
+    // nodes marked since the marks were last cleared.
+    void clearMarks();
+    void nodeMarked(Node& node) override;
 
     // --- Cycle and layering tests -----------------------------------------------------------
 
@@ -164,6 +178,11 @@ public:
     // A deep copy that shares only the host display (and the nodes' lower-level references);
     // new network and node GUIDs when asked. Null on failure.
     std::shared_ptr<clsNetwork> Clone(bool bNewGuids);
+    // The same copy of the network's own fields and of its layers, without their nodes; GUID kept.
+    std::shared_ptr<clsNetwork> CloneWithoutNodes();
+
+    // The network's nodes by GUID; where GUIDs repeat, the last node in layer order.
+    QHash<QString, std::shared_ptr<Node>> NodesByGUID() const;
 
     // A new page bound to this network (a new one on every call).
     std::shared_ptr<kelvane::Page> Page();
@@ -240,6 +259,9 @@ private:
     bool SerializeIn(const QByteArray& ansiText);
 
     std::shared_ptr<Layer> newLayer(qint32 index);
+    // Pieces of the copies: the copy, with or without the nodes; the links between the copied nodes.
+    std::shared_ptr<clsNetwork> makeCopy(bool bNewGuids, bool withNodes);
+    void copyLinksInto(clsNetwork& copy) const;
     // The number a further layer takes; raises Overflow beyond 16 bits.
     qint32 nextLayerNumber() const;
 
@@ -255,6 +277,9 @@ private:
 
     QString m_guid;
     Collection<std::shared_ptr<Layer>> m_layers;
+    // The nodes marked since the marks were last cleared, by address; some may have been unmarked
+    // or deleted since.
+    std::unordered_map<const Node*, std::weak_ptr<Node>> m_marked;
     mutable std::shared_ptr<TextLabel> m_name;
     QString m_version;
     mutable std::shared_ptr<TextLabel> m_author;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace kelvane {
@@ -86,6 +87,31 @@ public:
         }
     }
     void Remove(const QString& key) { Remove(indexOfKeyOrRaise(key) + 1); }
+
+    // Removes every item `remove(item)` holds for, in one pass, the others keeping their order
+    // and keys; gives how many went.
+    template <class Predicate>
+    qsizetype RemoveIf(Predicate&& remove)
+    {
+        std::size_t kept = 0;
+        for (std::size_t index = 0; index < m_items.size(); ++index) {
+            if (remove(std::as_const(m_items[index])))
+                continue;
+            if (kept != index) {
+                m_items[kept] = std::move(m_items[index]);
+                if (m_keys)
+                    m_keys->ofItem[kept] = std::move(m_keys->ofItem[index]);
+            }
+            ++kept;
+        }
+        const auto removed = static_cast<qsizetype>(m_items.size() - kept);
+        m_items.erase(m_items.begin() + static_cast<std::ptrdiff_t>(kept), m_items.end());
+        if (m_keys && removed > 0) {
+            m_keys->ofItem.erase(m_keys->ofItem.begin() + static_cast<std::ptrdiff_t>(kept), m_keys->ofItem.end());
+            rebuildKeys();
+        }
+        return removed;
+    }
 
     void Clear()
     {

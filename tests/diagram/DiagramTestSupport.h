@@ -17,6 +17,23 @@
 
 namespace kelvane::test {
 
+// A network that counts how often its list of layers is taken: every walk of the network, and
+// every drawing of it, starts there.
+class LayerCountingNetwork : public clsNetwork {
+public:
+    static std::shared_ptr<LayerCountingNetwork> create() { return std::shared_ptr<LayerCountingNetwork>(new LayerCountingNetwork()); }
+    using clsNetwork::Layers;
+    Collection<std::shared_ptr<Layer>>& Layers() override
+    {
+        ++taken;
+        return clsNetwork::Layers();
+    }
+    int taken = 0;
+
+private:
+    LayerCountingNetwork() = default;
+};
+
 // Makes `upper`'s node an external node that opens `lower` at `entry`, as document open
 // links them.
 inline void openLowerLevel(const std::shared_ptr<Node>& external, const std::shared_ptr<clsNetwork>& upper,

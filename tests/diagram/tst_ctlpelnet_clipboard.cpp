@@ -2,6 +2,7 @@
 #include "PointerTestSupport.h"
 
 #include "diagram/doubles/ScriptedServerSession.h"
+#include "model/Layer.h"
 #include "model/Link.h"
 #include "model/clsControl.h"
 
@@ -120,6 +121,69 @@ TEST_F(Clipboard, ASelectionIsCopiedWithItsOwnLinksAndPastedJoinedIntoAnyNetwork
     EXPECT_EQ(guidsOf(*build.network).size(), 10);
     EXPECT_EQ(nodeAt(*build.network, 2, 5)->Links().Item(1)->ConnectionTo, nodeAt(*build.network, 1, 4));
     EXPECT_EQ(build["A"]->Parents().Count(), 1);
+    EXPECT_TRUE(reportedErrors().isEmpty());
+}
+
+// Pasted copies are joined by what each was copied from, not by a search of the network for each
+// link: the paste walks the network it goes into as often for one link as for six.
+TEST_F(Clipboard, PastingMoreLinkedNodesWalksTheNetworkNoMoreOften)
+{
+    const auto walksOfAPaste = [&](int pairs) {
+        NetworkBuilder source;
+        for (int i = 1; i <= pairs; ++i) {
+            const auto evidence = source.node(1);
+            source.network->AddLink(source.node(2), evidence);
+        }
+        useNetworks({source.network});
+        for (const auto& layer : source.network->Layers()) {
+            for (const auto& node : layer->Nodes()) {
+                node->setSelected(true);
+                control->Selected.Add(node);
+            }
+        }
+        control->mnuNetworkCopy->trigger();
+        const auto target = LayerCountingNetwork::create();
+        target->AddNode(1);
+        useNetworks({target});
+        const int before = target->taken;
+        control->mnuNetworkPaste->trigger();
+        const int walks = target->taken - before;
+        EXPECT_EQ(target->NodeCount(), 1 + 2 * pairs);
+        EXPECT_EQ(target->Layers().Item(2)->Nodes().Item(pairs)->Links().Item(1)->ConnectionTo,
+                  target->Layers().Item(1)->Nodes().Item(pairs + 1));
+        return walks;
+    };
+    EXPECT_EQ(walksOfAPaste(6), walksOfAPaste(1));
+}
+
+// Places in a layer and node numbers are as wide as the model keeps them: a layer of more nodes
+// than 16 bits count takes pasted nodes, and a node beyond them moves within it.
+TEST_F(Clipboard, ALayerOfMoreThan32767NodesTakesPastedAndMovedNodes)
+{
+    select({"A"});
+    onCanvas(control->mnuNetworkCopy);
+    NetworkBuilder large;
+    for (int i = 0; i < 32770; ++i)
+        large.network->AddNode(1);
+    large.network->AddNode(2);
+    useNetworks({large.network});
+    const auto& nodes = large.network->Layers().Item(1)->Nodes();
+    onCanvas(control->mnuNetworkPaste);
+    ASSERT_EQ(nodes.Count(), 32771);
+    EXPECT_EQ(nodes.Item(32771)->NodeIndex, 32771);
+    EXPECT_EQ(nodes.Item(32771)->NodeNumber, 32772);
+
+    // The node at 32,770 moves to the front of its layer.
+    const auto moving = nodes.Item(32770);
+    control->NodeFound = moving;
+    control->mnuNodeMove->trigger();
+    control->mintNewLayer = 1;
+    control->mintNewIndex = 0; // before the first row, as the feedback chooses above it
+    press(kEmpty);
+    EXPECT_FALSE(control->cbMoveAnchored);
+    ASSERT_EQ(nodes.Count(), 32771);
+    EXPECT_EQ(nodes.Item(1), moving);
+    EXPECT_NE(nodes.Item(32770), moving);
     EXPECT_TRUE(reportedErrors().isEmpty());
 }
 

@@ -1,6 +1,9 @@
 // The network menu: the items it offers in each state, and its commands on the whole network.
 #include "PointerTestSupport.h"
 
+#include "diagram/doubles/ScriptedServerSession.h"
+#include "model/Link.h"
+
 using namespace kelvane;
 using namespace kelvane::test;
 
@@ -87,5 +90,22 @@ TEST_F(NetworkMenu, DeleteInsertLayerAndRestructureEachTakeOneSnapshot)
     EXPECT_EQ(snapshots(), 3);
     onCanvas(control->mnuNetworkProperties);
     EXPECT_EQ(snapshots(), 3);
+    EXPECT_TRUE(reportedErrors().isEmpty());
+}
+
+// Deleting a selection removes its nodes and the links into them in one go: online, the network
+// is sent once, however many nodes went.
+TEST_F(NetworkMenu, DeletingASelectionOnlineSendsTheNetworkOnce)
+{
+    build.links("C>A C>D");
+    const auto session = std::make_shared<doubles::ScriptedServerSession>();
+    control->setServerSession(session);
+    control->Connected = true;
+    select({"A", "B"});
+    choose(centreOf(build["A"]), control->mnuNetwork(), control->mnunetworkDelete);
+    EXPECT_EQ(layerNames(*build.network), Names({"D", "C"}));
+    ASSERT_EQ(build["C"]->Links().Count(), 1);
+    EXPECT_EQ(build["C"]->Links().Item(1)->ConnectionTo, build["D"]);
+    EXPECT_EQ(session->updates.size(), 1u);
     EXPECT_TRUE(reportedErrors().isEmpty());
 }

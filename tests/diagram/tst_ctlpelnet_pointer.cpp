@@ -3,12 +3,16 @@
 #include "PointerTestSupport.h"
 
 #include "diagram/DiagramSupport.h"
+#include "diagram/HitTestObserver.h"
 #include "model/Link.h"
 #include "network/LinkDrawing.h"
 #include "platform/Conversions.h"
 #include "tests/support/ShownText.h"
 
 #include <QRandomGenerator>
+
+#include <algorithm>
+#include <functional>
 
 using namespace kelvane;
 using namespace kelvane::test;
@@ -246,6 +250,17 @@ TEST_F(PointerTest, HitTestsFindWhatTheGridWalkFindsAtEveryPoint)
     EXPECT_TRUE(reportedErrors().isEmpty());
 }
 
+namespace {
+
+// The number of nodes or links each hit test looked at.
+struct HitTestCounts : HitTestObserver {
+    void looked(qsizetype count) override { counts.push_back(count); }
+    qsizetype most() const { return counts.empty() ? 0 : *std::max_element(counts.begin(), counts.end()); }
+    std::vector<qsizetype> counts;
+};
+
+} // namespace
+
 TEST_F(PointerTest, HitTestsOnALargeNetworkLookOnlyAtWhatLiesNearThePoint)
 {
     // 20,000 nodes in four layers, each node linked to two of the layer below.
@@ -262,14 +277,61 @@ TEST_F(PointerTest, HitTestsOnALargeNetworkLookOnlyAtWhatLiesNearThePoint)
     }
     useNetworks({build.network});
     basGlobal::ApplicationMode = 1;
+    HitTestCounts hitTests;
+    control->setHitTestObserver(&hitTests);
     const auto node = build.network->Layers().Item(3)->Nodes().Item(2500);
     EXPECT_EQ(control->OverNode(float(centreOf(node).x()), float(centreOf(node).y())), node);
-    EXPECT_LE(control->HitTestVisits(), 10);
+    EXPECT_LE(hitTests.most(), 10);
     move(QPointF(2250, 2250)); // between layers 2 and 3: a mouse move looks for a node, then a link
     EXPECT_NE(control->LinkFound, nullptr);
-    EXPECT_LE(control->HitTestVisits(), 300);
+    EXPECT_LE(hitTests.most(), 300);
+    hitTests.counts.clear();
     EXPECT_EQ(control->OverDown(2250, 2250), nullptr);
-    EXPECT_LE(control->HitTestVisits(), 10);
+    EXPECT_LE(hitTests.most(), 10);
+    control->setHitTestObserver(nullptr);
+}
+
+// Two layers of 900 nodes, each node of layer 2 linked to the node of its row in layer 1: the
+// links lie 5 units apart, a dozen within reach of a point between the layers. Those above the
+// point are measured first, so at the top of the network the first link met is the nearest, and
+// in the middle each link met until the point's own is nearer than the one before.
+TEST_F(PointerTest, APointerOverManyLinksClearsTheSelectionAndRedrawsOnceWhateverItMeasures)
+{
+    const auto network = LayerCountingNetwork::create();
+    for (int row = 1; row <= 900; ++row) {
+        network->AddNode(1);
+        network->AddNode(2);
+        network->AddLink(network->Layers().Item(2)->Nodes().Item(row), network->Layers().Item(1)->Nodes().Item(row));
+    }
+    useNetworks({network});
+    const QPointF top(3000, 0);
+    const QPointF middle(3000, 2250);
+    const auto walks = [&](const std::function<void()>& gesture) {
+        const int before = network->taken;
+        gesture();
+        return network->taken - before;
+    };
+
+    basGlobal::ApplicationMode = 1;
+    const auto marked = network->Layers().Item(1)->Nodes().Item(10);
+    const auto mark = [&] {
+        const diagramsupport::QuietSelection quiet; // the focus stays where it is
+        marked->setSelected(true);
+    };
+    mark();
+    move(top); // lays the network out for the hit tests
+    EXPECT_FALSE(marked->Selected());
+    mark();
+    const int walksInTheMiddle = walks([&] { move(middle); });
+    ASSERT_NE(control->LinkFound, nullptr);
+    EXPECT_FALSE(marked->Selected());
+    EXPECT_EQ(walksInTheMiddle, walks([&] { move(top); }));
+
+    basGlobal::ApplicationMode = 0;
+    click(top); // each click redraws: the next finds the layout gone
+    const int clickInTheMiddle = walks([&] { click(middle); });
+    EXPECT_EQ(clickInTheMiddle, walks([&] { click(top); }));
+    EXPECT_TRUE(reportedErrors().isEmpty());
 }
 
 // --- Viewing mode --------------------------------------------------------------------------------

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QtGlobal>
+
+namespace kelvane {
+
+// Told, after each hit test of the diagram control, how many nodes (the node and handle tests)
+// or links (the link test) it looked at.
+class HitTestObserver {
+public:
+    virtual ~HitTestObserver() = default;
+    virtual void looked(qsizetype count) = 0;
+};
+
+} // namespace kelvane
