@@ -468,6 +468,21 @@ TEST_F(ServedProgram, AValueOfAnotherTypeIsRefusedAndChangesNothing)
     EXPECT_EQ(get(QStringLiteral("AutoAnswer")).toBool(), autoAnswer);
     EXPECT_EQ(get(QStringLiteral("KBName")).toString(), kSampleName);
 
+    // A number a node cannot hold as its answer or its default.
+    const QString node = QStringLiteral("/KnowledgeBase/Layers/i1/Nodes/i1");
+    const QString nodeInterface = QStringLiteral("org.kelvane.Kelvane.Node");
+    const double answer = get(node, nodeInterface, QStringLiteral("Answer")).toDouble();
+    const double defaultAnswer = get(node, nodeInterface, QStringLiteral("Default")).toDouble();
+    for (const char* name : {"Answer", "Default"}) {
+        for (const double wrong : {qQNaN(), qInf(), 1e308}) {
+            const QDBusMessage refused = call(client, node, kProperties, QStringLiteral("Set"),
+                                              {nodeInterface, QString::fromLatin1(name), QVariant::fromValue(QDBusVariant(wrong))});
+            EXPECT_EQ(refused.errorMessage(), QStringLiteral("Invalid property value")) << name << ' ' << wrong;
+        }
+    }
+    EXPECT_EQ(get(node, nodeInterface, QStringLiteral("Answer")).toDouble(), answer);
+    EXPECT_EQ(get(node, nodeInterface, QStringLiteral("Default")).toDouble(), defaultAnswer);
+
     ASSERT_EQ(set(QStringLiteral("AutoAnswer"), !autoAnswer).type(), QDBusMessage::ReplyMessage);
     EXPECT_EQ(get(QStringLiteral("AutoAnswer")).toBool(), !autoAnswer);
     EXPECT_EQ(set(QStringLiteral("EditMode"), true).errorName(), QStringLiteral("org.freedesktop.DBus.Error.PropertyReadOnly"));
