@@ -166,10 +166,12 @@ bool frmNavigate::saveThroughTemporaryCopy(const QString& realPath, bool saveAs)
     if (saved) {
         if (saveAs)
             platform::ui().yield();
-        // The macro project's file first: when the folder refuses writes, nothing is replaced.
-        saved = (!sideFile || !basLibrary::FileExists(temporarySide)
-                 || documentfiles::ReplaceWithCopy(temporarySide, realSide, error))
-            && documentfiles::ReplaceWithCopy(temporary, realPath, error);
+        // The document and its macro project's file are replaced together or not at all: the
+        // old macro file stays until the document is in place.
+        std::vector<documentfiles::Replacement> replacements {{temporary, realPath}};
+        if (sideFile && basLibrary::FileExists(temporarySide))
+            replacements.push_back({temporarySide, realSide});
+        saved = documentfiles::ReplaceWithCopies(replacements, error);
     } else {
         error = whyNotWritten(temporary, m_ctlPelnet1->SaveError());
     }
