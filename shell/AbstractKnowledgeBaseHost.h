@@ -31,10 +31,11 @@ public:
     virtual void ReleaseKnowledgeBase() = 0;
 
     // A save writes the current knowledge base's macro project first, for the document about
-    // to be written at `documentPath` (a temporary copy): into that compound file, made afresh,
-    // or into the file beside an XML document (documentfiles::MacroSideFile). The project stays
-    // in memory. False when it could not be written: the document is then not saved either.
-    virtual bool SaveProject(const QString& documentPath) = 0;
+    // to be written at `writtenAt` (a temporary copy) and then put in place at `documentPath`:
+    // into that compound file, made afresh, or into the file beside an XML document
+    // (documentfiles::MacroSideFile). The project stays in memory. False when it could not be
+    // written: the document is then not saved either.
+    virtual bool SaveProject(const QString& writtenAt, const QString& documentPath) = 0;
     // Once the saved document is in place at `documentPath`, the project is opened again from it.
     virtual void OpenProject(const QString& documentPath) = 0;
 
@@ -67,7 +68,7 @@ public:
     void StartMacroHost(frmNavigate&) override {}
     void CreateKnowledgeBase(const std::shared_ptr<clsNetwork>& network, const QString& documentPath) override;
     void ReleaseKnowledgeBase() override;
-    bool SaveProject(const QString&) override { return true; }
+    bool SaveProject(const QString&, const QString&) override { return true; }
     void OpenProject(const QString&) override {}
     void FireLoad(bool&) override {}
     void FireUnload(bool&) override {}

@@ -158,7 +158,7 @@ bool frmNavigate::saveThroughTemporaryCopy(const QString& realPath, bool saveAs)
     const UnsavedState unsaved(m_ctlPelnet1->Networks);
     network->setFileName(temporary);
     bool saved = trapped(kModule, "SaveProj", false, [&] {
-        return knowledgeBaseHost().SaveProject(temporary) && m_ctlPelnet1->FileSave(m_ProgressBar1);
+        return knowledgeBaseHost().SaveProject(temporary, realPath) && m_ctlPelnet1->FileSave(m_ProgressBar1);
     });
     network->setFileName(realPath);
 

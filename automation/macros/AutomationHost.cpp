@@ -198,11 +198,11 @@ void AutomationHost::ReleaseKnowledgeBase()
     noteLive();
 }
 
-bool AutomationHost::SaveProject(const QString& documentPath)
+bool AutomationHost::SaveProject(const QString& writtenAt, const QString& documentPath)
 {
     KnowledgeBaseProject* project = projectOf(current());
     m_macroHost->commitEditor();
-    return !project || project->WriteProject(documentPath);
+    return !project || project->WriteProject(writtenAt, documentPath);
 }
 
 bool AutomationHost::QueryUnload()

@@ -85,7 +85,7 @@ public:
     void CreateKnowledgeBase(const std::shared_ptr<clsNetwork>& network, const QString& documentPath) override;
     void ReleaseKnowledgeBase() override;
     // The editor's text is the project's first.
-    bool SaveProject(const QString& documentPath) override;
+    bool SaveProject(const QString& writtenAt, const QString& documentPath) override;
     void OpenProject(const QString& documentPath) override;
     void FireLoad(bool& Cancel) override;
     void FireUnload(bool& Cancel) override;

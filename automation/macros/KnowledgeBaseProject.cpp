@@ -22,6 +22,9 @@
 #include "platform/automation/EventConnection.h"
 #include "shell/DocumentFiles.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <utility>
 
 namespace kelvane {
@@ -122,6 +125,7 @@ bool KnowledgeBaseProject::OpenProject(const QString& documentName, bool tellFor
         APCIntegration* host = macroHost();
         if (!host)
             return true;
+        m_unreadFile.clear();
         const QString hostFileName = platform::hostPath(fileName);
         if (fileName.isEmpty() || !basLibrary::FileExists(hostFileName)) {
             startUnstoredProject();
@@ -142,6 +146,7 @@ bool KnowledgeBaseProject::OpenProject(const QString& documentName, bool tellFor
                 QStringLiteral("This file's VBA is read only, already opened exclusively or is the wrong version"),
                 platform::msgbox::Exclamation, platform::applicationTitle());
             startUnstoredProject();
+            m_unreadFile = QFileInfo(hostFileName).absoluteFilePath();
         }
         return true;
     });
@@ -167,14 +172,20 @@ void KnowledgeBaseProject::carry(projectstorage::CarriedEntries carried)
         m_project->setReservedNames(m_carried.moduleStorageNames());
 }
 
-bool KnowledgeBaseProject::WriteProject(const QString& documentPath)
+bool KnowledgeBaseProject::WriteProject(const QString& documentPath, const QString& savedAs)
 {
     return trapped(kModule, "WriteProject", false, [&] {
         const bool carries = !m_carried.beside.empty() || !m_carried.inside.empty() || !m_carried.insideModules.empty();
         if (documentPath.isEmpty() || (!m_project && !carries))
             return true;
-        const QString fileName =
-            m_knowledgeBase.BoundNetwork()->Structured ? documentPath : documentfiles::MacroSideFile(documentPath);
+        const bool structured = m_knowledgeBase.BoundNetwork()->Structured;
+        const QString fileName = structured ? documentPath : documentfiles::MacroSideFile(documentPath);
+        // Nothing to write beside the document: the file that could not be read stays in place.
+        const bool nothingToWrite = !carries && (!m_project || m_project->modules().isEmpty());
+        if (!structured && nothingToWrite && writesOverUnreadFile(savedAs.isEmpty() ? documentPath : savedAs))
+            return true;
+        if (!keepUnreadFileFor(savedAs.isEmpty() ? documentPath : savedAs))
+            return false;
         if (m_project && !m_project->modules().isEmpty() && m_carried.holdsForeignStorage()) {
             platform::ui().messageBox(
                 QStringLiteral("The macros of this knowledge base cannot be saved: its file holds a storage named "
@@ -190,6 +201,37 @@ bool KnowledgeBaseProject::WriteProject(const QString& documentPath)
         projectstorage::writeFile(platform::hostPath(fileName), stored);
         return true;
     });
+}
+
+bool KnowledgeBaseProject::writesOverUnreadFile(const QString& savedAs)
+{
+    return !m_unreadFile.isEmpty()
+        && QFileInfo(platform::hostPath(projectFileOf(savedAs))).absoluteFilePath() == m_unreadFile;
+}
+
+bool KnowledgeBaseProject::keepUnreadFileFor(const QString& savedAs)
+{
+    if (!writesOverUnreadFile(savedAs))
+        return true;
+    const QFileInfo unread(m_unreadFile);
+    const QString extension = unread.suffix().isEmpty() ? QString() : u'.' + unread.suffix();
+    QString kept;
+    for (int n = 1; kept.isEmpty() || QFileInfo::exists(kept); ++n) {
+        const QString mark = n == 1 ? QStringLiteral(" (not read)") : QStringLiteral(" (not read %1)").arg(n);
+        kept = unread.dir().filePath(unread.completeBaseName() + mark + extension);
+    }
+    const bool copied = QFile::copy(m_unreadFile, kept);
+    platform::ui().messageBox(
+        copied ? QStringLiteral("%1 could not be read when the knowledge base was opened. It is kept as %2, and the "
+                                "macros are saved in its place.")
+                     .arg(m_unreadFile, kept)
+               : QStringLiteral("The macros of this knowledge base are not saved: %1 could not be read when the "
+                                "knowledge base was opened, and it could not be kept as %2.")
+                     .arg(m_unreadFile, kept),
+        platform::msgbox::Exclamation, platform::applicationTitle());
+    if (copied)
+        m_unreadFile.clear();
+    return copied;
 }
 
 bool KnowledgeBaseProject::SaveProj(const QString& documentName, AbstractProgressBar* progressBar)

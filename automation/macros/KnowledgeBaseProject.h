@@ -49,8 +49,11 @@ public:
     // file, or into the file beside a document kept as XML, with every entry the document's
     // storage held besides it. True when written, or when there is nothing to write. A storage
     // named "Macros" that another program wrote is not replaced: the user is told, nothing is
-    // written and the result is false.
-    bool WriteProject(const QString& documentPath);
+    // written and the result is false. `savedAs`: where the document is put once written, when
+    // `documentPath` is a copy written first. A project file that could not be read is never
+    // written over: with nothing to write it is left in place, else first kept under another
+    // name, and the user told which.
+    bool WriteProject(const QString& documentPath, const QString& savedAs = {});
     // The project, then the document through the diagram control; the result of the document's save.
     bool SaveProj(const QString& documentName, AbstractProgressBar* progressBar);
     // After a save: the project is read again from the document's storage. When it cannot be
@@ -72,6 +75,13 @@ private:
     // module may take the name of a storage kept among the modules.
     void carry(projectstorage::CarriedEntries carried);
     QString documentNameOr(const QString& documentName);
+    // Writing the project for the document saved as `savedAs` writes over the project file that
+    // could not be read.
+    bool writesOverUnreadFile(const QString& savedAs);
+    // Before the project is written for the document saved as `savedAs`: the project file that
+    // could not be read is kept under another name (the user is told which) when it would be
+    // written over; false when it could not be kept.
+    bool keepUnreadFileFor(const QString& savedAs);
     // The macro host; null once the automation host is gone.
     APCIntegration* macroHost() const;
 
@@ -80,6 +90,9 @@ private:
     std::shared_ptr<MacroProject> m_project;
     std::unique_ptr<platform::automation::EventConnection> m_projectItem;
     projectstorage::CarriedEntries m_carried;
+    // The project file that could not be read when the project was opened (host path): what it
+    // holds is unknown, so it is never written over.
+    QString m_unreadFile;
 };
 
 // The project the automation host keeps for the knowledge base (made on first use); null for no

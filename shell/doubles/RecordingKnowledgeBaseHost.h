@@ -36,15 +36,15 @@ public:
         calls << QStringLiteral("ReleaseKnowledgeBase");
         NeutralKnowledgeBaseHost::ReleaseKnowledgeBase();
     }
-    bool SaveProject(const QString& documentPath) override
+    bool SaveProject(const QString& writtenAt, const QString&) override
     {
-        calls << QStringLiteral("SaveProject ") + documentPath;
+        calls << QStringLiteral("SaveProject ") + writtenAt;
         if (failProjectSave)
             return false;
         const auto network = m_network.lock();
         if (project.isEmpty() || !network || network->Structured)
             return true;
-        QFile side(documentfiles::MacroSideFile(documentPath));
+        QFile side(documentfiles::MacroSideFile(writtenAt));
         return side.open(QIODevice::WriteOnly) && side.write(project) == project.size();
     }
     void OpenProject(const QString& documentPath) override { calls << QStringLiteral("OpenProject ") + documentPath; }

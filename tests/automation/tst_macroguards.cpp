@@ -420,6 +420,38 @@ TEST_F(MacrosInTheProgram, AnXMLDocumentOfAnyNameKeepsItsMacrosBesideIt)
     EXPECT_EQ(projectText(side), QStringLiteral("var kept = true;"));
 }
 
+TEST_F(MacrosInTheProgram, AMacroFileThatCouldNotBeReadIsNeverSavedOver)
+{
+    {
+        QFile damaged(sideFile());
+        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        damaged.write("macros of a version that wrote them otherwise");
+    }
+    const QByteArray unread = bytesOf(sideFile());
+    frmNavigate& w = load(sample());
+    ASSERT_EQ(ui->messageBoxes.size(), 1u);
+
+    // A plain save leaves it where it is.
+    w.ctlPelnet1().Network()->setDirty(true);
+    ASSERT_TRUE(w.mnuFileSave_Click());
+    EXPECT_EQ(bytesOf(sideFile()), unread);
+
+    // Macros written since are saved with the document; the file that could not be read is
+    // kept under another name, and the user is told where.
+    QTest::keyClick(&w, Qt::Key_F11, Qt::AltModifier);
+    frmMacroEditor* editor = automation.host().macroHost().editor();
+    ASSERT_TRUE(editor && editor->isVisible());
+    ui->queuePromptAnswer(QStringLiteral("Module1"));
+    QTest::mouseClick(editor->cmdNewModule(), Qt::LeftButton);
+    QTest::keyClicks(editor->txtCode(), QStringLiteral("var typed = 1;"));
+    QTest::mouseClick(editor->cmdSave(), Qt::LeftButton);
+    EXPECT_EQ(projectText(sideFile()), QStringLiteral("var typed = 1;"));
+    const QString kept = scratch(QStringLiteral("car-diagnosis (not read).vba"));
+    EXPECT_EQ(bytesOf(kept), unread);
+    EXPECT_TRUE(ui->messageBoxes.back().text.contains(kept)) << qPrintable(ui->messageBoxes.back().text);
+    QFile::remove(kept);
+}
+
 TEST_F(MacrosInTheProgram, AReadOnlyMacroFileIsNotSavedOver)
 {
     test::writeProject(sideFile(), QStringLiteral("var locked = true;"));
