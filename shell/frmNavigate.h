@@ -226,8 +226,9 @@ private:
 
     // Opening another document and saving the open one.
     enum class OpenCommand { New, Open, Recent };
-    // Asks whether to save a changed document; false when the user cancelled, or the save
-    // failed or was cancelled: the command that asked then stops.
+    // Asks whether to save changed macros (AbstractKnowledgeBaseHost::QueryUnload), then a
+    // changed document; false when the user cancelled, or the save failed or was cancelled: the
+    // command that asked then stops.
     bool saveChangesFirst();
     // Opens the document at `path` in place of the open one; a document that cannot be
     // opened leaves the open one as it was, and the user is told.

@@ -35,6 +35,9 @@ void tell(const QString& text)
 
 bool frmNavigate::saveChangesFirst()
 {
+    // The macro project's edits first (a save of them saves the document too), then the document's.
+    if (!knowledgeBaseHost().QueryUnload())
+        return false;
     if (!m_ctlPelnet1->Dirty())
         return true;
     QString name = m_ctlPelnet1->Network()->ScenarioName();

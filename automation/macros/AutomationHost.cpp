@@ -149,8 +149,11 @@ std::shared_ptr<KnowledgeBase> AutomationHost::live()
 void AutomationHost::setLive(const std::shared_ptr<KnowledgeBase>& knowledgeBase)
 {
     const auto previous = current();
-    if (KnowledgeBaseProject* project = previous != knowledgeBase ? projectOf(previous) : nullptr)
+    if (KnowledgeBaseProject* project = previous != knowledgeBase ? projectOf(previous) : nullptr) {
+        if (!project->QueryUnload())
+            return;
         project->CloseProject();
+    }
     basGlobal::CurrentKnowledgeBase = knowledgeBase;
     noteLive();
 }
@@ -207,14 +210,8 @@ bool AutomationHost::SaveProject(const QString& writtenAt, const QString& docume
 
 bool AutomationHost::QueryUnload()
 {
-    const KnowledgeBaseProject* project = projectOf(current());
-    if (!project)
-        return true;
-    switch (m_macroHost->QueryUnload(project->Project())) {
-    case platform::msgbox::Yes: return m_window && m_window->SaveDocument();
-    case platform::msgbox::Cancel: return false;
-    default: return true;
-    }
+    KnowledgeBaseProject* project = projectOf(current());
+    return !project || project->QueryUnload();
 }
 
 void AutomationHost::tellForeignEntriesOnce(const QString& documentPath, bool macros)

@@ -54,6 +54,8 @@ void KnowledgeBaseProject::setApcProject(const DispatchObject& project)
 {
     if (!project.isNothing() && !modelOf<MacroProjectObject>(project))
         raiseError(err::TypeMismatch);
+    if (modelOf<MacroProjectObject>(project) != m_project && !QueryUnload())
+        raiseError(err::InvalidProcedureCall, QStringLiteral("The macro project was not replaced: its changes were kept."));
     m_projectItem.reset();
     m_project = modelOf<MacroProjectObject>(project);
     if (m_project)
@@ -242,8 +244,37 @@ bool KnowledgeBaseProject::SaveProj(const QString& documentName, AbstractProgres
         if (document.isEmpty() || !window || !WriteProject(document))
             return false;
         platform::ui().yield();
-        return window->ctlPelnet1().FileSave(progressBar);
+        if (!window->ctlPelnet1().FileSave(progressBar))
+            return false;
+        if (m_project)
+            m_project->setChanged(false);
+        return true;
     });
+}
+
+bool KnowledgeBaseProject::QueryUnload()
+{
+    APCIntegration* host = macroHost();
+    if (!host)
+        return true;
+    switch (host->QueryUnload(m_project)) {
+    case platform::msgbox::Yes: return saveWithDocument();
+    case platform::msgbox::Cancel: return false;
+    default: return true;
+    }
+}
+
+bool KnowledgeBaseProject::saveWithDocument()
+{
+    KnowledgeBaseWindow* window = mainWindow();
+    if (window && window->ctlPelnet1().Network() == m_knowledgeBase.BoundNetwork())
+        return window->SaveDocument();
+    const QString document = documentNameOr({});
+    if (document.isEmpty() || !WriteProject(document))
+        return false;
+    if (m_project)
+        m_project->setChanged(false); // written with its document, which was not changed
+    return true;
 }
 
 void KnowledgeBaseProject::CloseProject()

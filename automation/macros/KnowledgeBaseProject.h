@@ -31,6 +31,7 @@ public:
     platform::automation::DispatchObject ApcProject() override;
     void setApcProject(const platform::automation::DispatchObject& project) override;
     void documentOpened(const QString& documentName) override;
+    bool QueryUnload() override;
     void CloseProject() override;
     void followName() override;
     void itemRenamed(const QString& previous) override;
@@ -54,7 +55,8 @@ public:
     // written over: with nothing to write it is left in place, else first kept under another
     // name, and the user told which.
     bool WriteProject(const QString& documentPath, const QString& savedAs = {});
-    // The project, then the document through the diagram control; the result of the document's save.
+    // The project, then the document through the diagram control; the result of the document's
+    // save, after which the project counts as unchanged.
     bool SaveProj(const QString& documentName, AbstractProgressBar* progressBar);
     // After a save: the project is read again from the document's storage. When it cannot be
     // read, the project in memory is kept, so the next save writes it again.
@@ -75,6 +77,9 @@ private:
     // module may take the name of a storage kept among the modules.
     void carry(projectstorage::CarriedEntries carried);
     QString documentNameOr(const QString& documentName);
+    // The project with its document: the window's Save for the document it shows, else the
+    // project alone where the document keeps it.
+    bool saveWithDocument();
     // Writing the project for the document saved as `savedAs` writes over the project file that
     // could not be read.
     bool writesOverUnreadFile(const QString& savedAs);

@@ -243,6 +243,10 @@ void KnowledgeBase::OpenFileChecked(QString& strFileName)
     opened.Network()->setFileName(strFileName);
     if (strFileName.isEmpty() || !opened.FileOpen(window->ProgressBar1()))
         raiseError(err::PathFileAccess, strFileName + QStringLiteral(" could not be opened."));
+    // The open document's macro project goes with it: typed macros are not let go unasked.
+    if (AbstractKnowledgeBaseProject* project = documentProject(); project && !project->QueryUnload())
+        raiseError(err::InvalidProcedureCall,
+                   strFileName + QStringLiteral(" was not opened: the changes to the macros of the open knowledge base were kept."));
     window->ctlPelnet1().TakeDocument(opened);
     setNetwork(window->ctlPelnet1().Network());
     if (chosenByUser)
@@ -489,7 +493,9 @@ void KnowledgeBase::CloseFileThen(ShutdownDone done)
                 AbstractAutomationHost::ShutdownWhen::AsSoonAsSafe);
             return;
         }
-        closeProject();
+        // Typed macros are not let go unasked: Cancel keeps the project.
+        if (AbstractKnowledgeBaseProject* project = documentProject(); !project || project->QueryUnload())
+            closeProject();
         if (done)
             done(false, {});
     });

@@ -6,7 +6,9 @@
 
 #include "automation/bus/AutomationService.h"
 #include "automation/bus/DBusNames.h"
+#include "automation/macros/APCIntegration.h"
 #include "automation/macros/ProgramClasses.h"
+#include "automation/macros/frmMacroEditor.h"
 #include "consult/AbstractConsultationEvents.h"
 #include "diagram/ctlPelnet.h"
 #include "consult/frmQuestion.h"
@@ -19,6 +21,7 @@
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
+#include <QPlainTextEdit>
 #include <QElapsedTimer>
 #include <QDBusArgument>
 #include <QDBusMetaType>
@@ -586,6 +589,33 @@ TEST_F(ServedProgram, SaveFileUnderANewNameTakesTheMacrosAlong)
         ASSERT_EQ(stored.modules.size(), 1) << qPrintable(copy);
         EXPECT_EQ(stored.modules.first().text, QStringLiteral("var kept = 1;"));
     }
+}
+
+TEST_F(ServedProgram, AnotherDocumentIsOpenedOverTypedMacrosOnlyAsTheUserSays)
+{
+    test::writeProject(documentfiles::MacroSideFile(sample()), QStringLiteral("var version = 1;"));
+    const QString other = scratch(QStringLiteral("other.xml"));
+    QFile::remove(other);
+    ASSERT_TRUE(QFile::copy(sample(), other));
+    ASSERT_EQ(kb(QStringLiteral("OpenFile"), {sample()}).type(), QDBusMessage::ReplyMessage);
+    ASSERT_EQ(kb(QStringLiteral("AppShow")).type(), QDBusMessage::ReplyMessage);
+    QTest::keyClick(window.get(), Qt::Key_F11, Qt::AltModifier);
+    frmMacroEditor* editor = automation.host().macroHost().editor();
+    ASSERT_TRUE(editor && editor->isVisible());
+    editor->txtCode()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(editor->txtCode(), QStringLiteral(" var typed = 2;"));
+
+    ui->queueMessageBoxResult(platform::msgbox::Cancel);
+    const QDBusMessage kept = kb(QStringLiteral("OpenFile"), {other});
+    EXPECT_EQ(kept.type(), QDBusMessage::ErrorMessage);
+    ASSERT_FALSE(ui->messageBoxes.empty());
+    EXPECT_TRUE(ui->messageBoxes.back().text.startsWith(QStringLiteral("Save changes to  Macros - ")));
+    EXPECT_EQ(get(QStringLiteral("FileName")).toString(), sample());
+    EXPECT_EQ(editor->txtCode()->toPlainText(), QStringLiteral("var version = 1; var typed = 2;"));
+
+    ui->queueMessageBoxResult(platform::msgbox::No);
+    ASSERT_EQ(kb(QStringLiteral("OpenFile"), {other}).type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(get(QStringLiteral("FileName")).toString(), other);
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include "consult/frmPreconditions.h"
 #include "consult/frmQuestion.h"
 #include "model/Layer.h"
+#include "shell/ToolBands.h"
 
 #include <QElapsedTimer>
 #include <QDeadlineTimer>
@@ -401,6 +402,42 @@ TEST_F(MacrosInTheProgram, TheEditorsTextIsSavedWithTheDocumentAndAskedForAtExit
     EXPECT_TRUE(w.Unloaded());
     EXPECT_EQ(projectText(sideFile()), QStringLiteral("var version = 1; var saved = 2; var typed = 3;"));
     EXPECT_EQ(ui->messageBoxes.size(), 2u) << "the document, saved with it, is not asked about";
+}
+
+TEST_F(MacrosInTheProgram, TypedMacrosAreAskedForBeforeAnotherDocumentTakesTheirPlace)
+{
+    test::writeProject(sideFile(), QStringLiteral("var version = 1;"));
+    const QString other = scratch(QStringLiteral("other.xml"));
+    QFile::remove(other);
+    ASSERT_TRUE(QFile::copy(sample(), other));
+    QFile::setPermissions(other, QFile::ReadOwner | QFile::WriteOwner);
+    frmNavigate& w = load(sample());
+    w.UpdateMRU(other);
+    QTest::keyClick(&w, Qt::Key_F11, Qt::AltModifier);
+    frmMacroEditor* editor = automation.host().macroHost().editor();
+    ASSERT_TRUE(editor && editor->isVisible());
+    QPlainTextEdit* code = editor->txtCode();
+    code->moveCursor(QTextCursor::End);
+    QTest::keyClicks(code, QStringLiteral(" var typed = 2;"));
+    const auto network = w.ctlPelnet1().Network();
+
+    // New, Open and a recently-used file ask as the close does; Cancel keeps it all.
+    for (const char* command : {"&New", "&Open...", "MRU1"}) {
+        ui->queueMessageBoxResult(msgbox::Cancel);
+        w.SSActiveToolBars1().Tool(QString::fromLatin1(command))->trigger();
+        ASSERT_FALSE(ui->messageBoxes.empty()) << command;
+        EXPECT_EQ(ui->messageBoxes.back().text, QStringLiteral("Save changes to  Macros - Macros?")) << command;
+        EXPECT_EQ(ui->messageBoxes.back().style, msgbox::YesNoCancel | msgbox::Question) << command;
+        EXPECT_EQ(w.ctlPelnet1().Network(), network) << command;
+        EXPECT_EQ(code->toPlainText(), QStringLiteral("var version = 1; var typed = 2;")) << command;
+    }
+
+    // Yes saves the text with the document before the other one is opened.
+    ui->queueMessageBoxResult(msgbox::Yes);
+    dialogs->queueAnswer(other);
+    w.SSActiveToolBars1().Tool(QStringLiteral("&Open..."))->trigger();
+    EXPECT_EQ(projectText(sideFile()), QStringLiteral("var version = 1; var typed = 2;"));
+    EXPECT_EQ(w.ctlPelnet1().Network()->FileName(), other);
 }
 
 TEST_F(MacrosInTheProgram, AnXMLDocumentOfAnyNameKeepsItsMacrosBesideIt)
