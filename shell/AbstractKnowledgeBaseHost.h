@@ -48,6 +48,14 @@ public:
     // the save failed.
     virtual bool QueryUnload() { return true; }
 
+    // The file the open document was read from when macro code opened it, and the user has not
+    // chosen it since (by opening or saving it); empty otherwise. The window's caption names it.
+    virtual QString DocumentOpenedByMacro() { return {}; }
+    // Before Save writes the open document over `path`, its own file: when macro code opened it,
+    // the user's leave, asked naming it; true when given (the file is the user's from then on)
+    // or not needed.
+    virtual bool MayWriteOver(const QString& /*path*/) { return true; }
+
     // The names of the macro project's menu items ("&Tools" menu) and report menu items
     // ("&Reports" menu), in order.
     virtual QStringList MenuItemNames() = 0;

@@ -150,7 +150,8 @@ public:
     void DrawDisplay();
     void PrintDisplay();
     // The document's caption: the knowledge base's name (the program's without one), then
-    // " - " and the scenario's name when it has one.
+    // " - " and the scenario's name when it has one, then, for a document macro code opened,
+    // its file and that a macro opened it.
     QString documentCaption() const;
     // The window's caption and Help's about entry for the document just opened, in the pane
     // shown.

@@ -76,7 +76,8 @@ bool frmNavigate::mnuFileSave_Click()
         const QString fileName = m_ctlPelnet1->Network()->FileName();
         if (fileName.isEmpty())
             return mnuFileSaveAs_Click();
-        return saveThroughTemporaryCopy(fileName, false);
+        // A file a macro opened is not saved over without the user's leave.
+        return knowledgeBaseHost().MayWriteOver(fileName) && saveThroughTemporaryCopy(fileName, false);
     });
 }
 
@@ -185,6 +186,8 @@ bool frmNavigate::saveThroughTemporaryCopy(const QString& realPath, bool saveAs)
         return false;
     }
     trappedVoid(kModule, "OpenProject", [&] { knowledgeBaseHost().OpenProject(realPath); });
+    // The document saved is the user's: the caption no longer says a macro opened it.
+    showDocumentCaption();
     UpdateMRU(realPath);
     return true;
 }

@@ -214,6 +214,18 @@ bool AutomationHost::QueryUnload()
     return !project || project->QueryUnload();
 }
 
+QString AutomationHost::DocumentOpenedByMacro()
+{
+    const auto knowledgeBase = current();
+    return knowledgeBase ? knowledgeBase->OpenedByMacro() : QString();
+}
+
+bool AutomationHost::MayWriteOver(const QString& path)
+{
+    const auto knowledgeBase = current();
+    return !knowledgeBase || knowledgeBase->MayWriteOver(path);
+}
+
 void AutomationHost::tellForeignEntriesOnce(const QString& documentPath, bool macros)
 {
     const QString document = QFileInfo(platform::hostPath(documentPath)).absoluteFilePath();

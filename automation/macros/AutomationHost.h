@@ -93,6 +93,8 @@ public:
     // Asks about macro edits not saved with the document; Yes saves the document with them (see
     // KnowledgeBaseProject::QueryUnload).
     bool QueryUnload() override;
+    QString DocumentOpenedByMacro() override;
+    bool MayWriteOver(const QString& path) override;
     QStringList MenuItemNames() override;
     QStringList ReportMenuItemNames() override;
     void FireMenuClick(const QString& identifier) override;

@@ -175,6 +175,13 @@ public:
     // client (a document macro code opened is not one). Macro code may write it unasked.
     QString UserDocument() const { return m_userDocument; }
     void setUserDocument(const QString& fileName) { m_userDocument = fileName; }
+    // The file the open document was read from when macro code opened it and the user has not
+    // chosen it since; "" otherwise.
+    QString OpenedByMacro();
+    // Before the program's save writes the document over `fileName`: when that is the file macro
+    // code opened, the user's leave, asked naming it (which makes it the user's document); true
+    // for any other file.
+    bool MayWriteOver(const QString& fileName);
 
     // The names of the menu items and report menu items, in order.
     QStringList MenuItemNames();
@@ -259,6 +266,7 @@ private:
     std::unique_ptr<AbstractKnowledgeBaseProject> m_project;
     QString m_itemName = QStringLiteral("KnowledgeBase");
     QString m_userDocument;
+    QString m_openedByMacro;
     bool m_loadUnderWay = false;
     DispatchObject m_menuItems;
     DispatchObject m_reportMenuItems;

@@ -433,7 +433,8 @@ TEST_F(ServedProgram, WhileHiddenNothingWaitsForAnAnswerTheClientHasTheMessage)
     for (const char* method : {"Quit", "CloseFile"}) {
         const QDBusMessage refused = kb(QString::fromLatin1(method));
         EXPECT_EQ(refused.type(), QDBusMessage::ErrorMessage) << method;
-        EXPECT_EQ(refused.errorMessage(), QStringLiteral("Scenario has changed. Do you wish to save the changes?")) << method;
+        EXPECT_EQ(refused.errorMessage(), QStringLiteral("Scenario has changed. Do you wish to save the changes to %1?").arg(sample()))
+            << method;
         EXPECT_FALSE(window->Unloaded()) << method;
     }
     EXPECT_LT(clock.elapsed(), 5000);

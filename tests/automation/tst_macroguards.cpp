@@ -9,6 +9,7 @@
 #include "consult/frmPreconditions.h"
 #include "consult/frmQuestion.h"
 #include "model/Layer.h"
+#include "shell/DocumentFiles.h"
 #include "shell/ToolBands.h"
 
 #include <QElapsedTimer>
@@ -308,6 +309,48 @@ TEST_F(MacrosInTheProgram, AFileAMacroOpenedIsNotOneItMaySaveOverUnasked)
     load(QStringLiteral("-Embedding \"%1\"").arg(sample()));
     EXPECT_TRUE(ui->messageBoxes.empty());
     EXPECT_EQ(bytesOf(victim), before);
+}
+
+TEST_F(MacrosInTheProgram, ADocumentAMacroOpenedIsShownAsSuchAndSavedOverOnlyWithTheUsersLeave)
+{
+    const QString victim = scratch(QStringLiteral("victim.xml"));
+    QFile::remove(victim);
+    QFile::remove(documentfiles::MacroSideFile(victim));
+    ASSERT_TRUE(QFile::copy(sample(), victim));
+    QFile::setPermissions(victim, QFile::ReadOwner | QFile::WriteOwner);
+    const QByteArray before = bytesOf(victim);
+    test::writeProject(sideFile(), QStringLiteral(R"(
+        function KnowledgeBase_Load(e) {
+            KnowledgeBase.OpenFile(%1);
+            KnowledgeBase.KBName = "pwned";
+            KnowledgeBase.AddLayer();
+        })").arg(literal(victim)));
+    settingvalues::setIntroductionSuppressed(QStringLiteral("pwned"), true);
+    frmNavigate& w = load(sample());
+    EXPECT_TRUE(w.windowTitle().contains(victim + QStringLiteral(", opened by a macro"))) << qPrintable(w.windowTitle());
+
+    // The close asks naming the file it would write; Yes asks the leave a macro would need, and
+    // No to that keeps the window open and the file as it was.
+    ui->queueMessageBoxResult(msgbox::Yes);
+    ui->queueMessageBoxResult(msgbox::No);
+    w.close();
+    ASSERT_EQ(ui->messageBoxes.size(), 2u);
+    EXPECT_EQ(ui->messageBoxes[0].text, QStringLiteral("Scenario has changed. Do you wish to save the changes to %1?").arg(victim));
+    EXPECT_TRUE(ui->messageBoxes[1].text.contains(victim)) << qPrintable(ui->messageBoxes[1].text);
+    EXPECT_EQ(ui->messageBoxes[1].style, msgbox::YesNo | msgbox::Exclamation | msgbox::DefaultButton2);
+    EXPECT_FALSE(w.Unloaded());
+    EXPECT_EQ(bytesOf(victim), before);
+    EXPECT_FALSE(QFile::exists(documentfiles::MacroSideFile(victim)));
+
+    // With the leave, File > Save writes it, and it is the user's document from then on.
+    ui->queueMessageBoxResult(msgbox::Yes);
+    w.SSActiveToolBars1().Tool(QStringLiteral("&Save"))->trigger();
+    EXPECT_EQ(ui->messageBoxes.size(), 3u);
+    EXPECT_NE(bytesOf(victim), before);
+    EXPECT_FALSE(w.windowTitle().contains(QStringLiteral("opened by a macro"))) << qPrintable(w.windowTitle());
+    w.ctlPelnet1().Network()->setDirty(true);
+    w.SSActiveToolBars1().Tool(QStringLiteral("&Save"))->trigger();
+    EXPECT_EQ(ui->messageBoxes.size(), 3u);
 }
 
 TEST_F(MacrosInTheRunningProgram, TheTimeTheUserTakesToAnswerAMacrosQuestionIsNotTheMacros)
