@@ -22,6 +22,7 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
 #include <QPlainTextEdit>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QDBusArgument>
 #include <QDBusMetaType>
@@ -723,11 +724,16 @@ TEST_F(ServedProgram, ObjectsHandedOutArePathsThatAnswerWhileTheirObjectLives)
     const QDBusMessage item = call(client, QStringLiteral("/KnowledgeBase/Layers"), QStringLiteral("org.kelvane.Kelvane.Collection"),
                                    QStringLiteral("Item"), {QVariant::fromValue(QDBusVariant(1))});
     ASSERT_EQ(item.type(), QDBusMessage::ReplyMessage) << qPrintable(item.errorMessage());
-    EXPECT_EQ(item.arguments().first().value<QDBusVariant>().variant().value<QDBusObjectPath>().path(),
-              QStringLiteral("/KnowledgeBase/Layers/i1"));
-    EXPECT_EQ(get(QStringLiteral("/KnowledgeBase/Layers/i1"), QStringLiteral("org.kelvane.Kelvane.Layer"), QStringLiteral("Index")).toInt(), 1);
+    const QString layer = item.arguments().first().value<QDBusVariant>().variant().value<QDBusObjectPath>().path();
+    EXPECT_TRUE(layer.startsWith(QStringLiteral("/KnowledgeBase/Layers/"))) << qPrintable(layer);
+    EXPECT_EQ(get(layer, QStringLiteral("org.kelvane.Kelvane.Layer"), QStringLiteral("Index")).toInt(), 1);
+    const QString node =
+        paths(get(paths(get(QStringLiteral("Layers"))).first().path(), QStringLiteral("org.kelvane.Kelvane.Layer"), QStringLiteral("Nodes")))
+            .first()
+            .path();
+    EXPECT_EQ(get(node, QStringLiteral("org.kelvane.Kelvane.Node"), QStringLiteral("GUID")).toString(), first->GUID);
     const QString project = get(QStringLiteral("ApcProject")).value<QDBusObjectPath>().path();
-    EXPECT_EQ(project, QStringLiteral("/KnowledgeBase/ApcProject"));
+    EXPECT_TRUE(project.startsWith(QStringLiteral("/KnowledgeBase/ApcProject"))) << qPrintable(project);
     EXPECT_EQ(get(project, QStringLiteral("org.kelvane.Kelvane.MacroProject"), QStringLiteral("Name")).toString(),
               projectOf(automation.host().current())->Project()->Name());
     EXPECT_EQ(get(get(QStringLiteral("Report")).value<QDBusObjectPath>().path(), QStringLiteral("org.kelvane.Kelvane.Report"),
@@ -751,6 +757,17 @@ TEST_F(ServedProgram, ObjectsHandedOutArePathsThatAnswerWhileTheirObjectLives)
     const QDBusMessage gone = call(client, page, kProperties, QStringLiteral("Get"), {QStringLiteral("org.kelvane.Kelvane.Page"), QStringLiteral("GUID")});
     EXPECT_EQ(gone.type(), QDBusMessage::ErrorMessage);
     EXPECT_EQ(gone.errorName(), QStringLiteral("org.freedesktop.DBus.Error.UnknownObject"));
+    // So do the paths into it by position: none reaches into the other document.
+    const auto otherNode = window->ctlPelnet1().Network()->Layers().Item(1)->Nodes().Item(1);
+    const QString otherGUID = otherNode->GUID;
+    for (const QString& path : {layer, node, project}) {
+        const QDBusMessage stale = call(client, path, kProperties, QStringLiteral("Set"),
+                                        {QStringLiteral("org.kelvane.Kelvane.Node"), QStringLiteral("GUID"),
+                                         QVariant::fromValue(QDBusVariant(QStringLiteral("written through a stale path")))});
+        EXPECT_EQ(stale.errorName(), QStringLiteral("org.freedesktop.DBus.Error.UnknownObject")) << qPrintable(path);
+        EXPECT_EQ(stale.errorMessage(), QStringLiteral("No object at %1 (any more)").arg(path));
+    }
+    EXPECT_EQ(otherNode->GUID, otherGUID);
 }
 
 TEST_F(ServedProgram, ObjectsMadeForAClientAreItsOwnUntilItLeavesTheBus)
@@ -779,6 +796,23 @@ TEST_F(ServedProgram, ObjectsMadeForAClientAreItsOwnUntilItLeavesTheBus)
     const QDBusMessage refused = call(client, QStringLiteral("/Objects"), objects, QStringLiteral("CreateObject"),
                                       {QStringLiteral("Kelvane.NoSuchClass")});
     EXPECT_EQ(refused.errorName(), names::kFailedError);
+
+    // A knowledge base made on the bus is the open one, and says so when a file fails it.
+    const QDBusMessage madeKnowledgeBase = call(client, QStringLiteral("/Objects"), objects, QStringLiteral("CreateObject"),
+                                                {QStringLiteral("Kelvane.KnowledgeBase")});
+    ASSERT_EQ(madeKnowledgeBase.type(), QDBusMessage::ReplyMessage) << qPrintable(madeKnowledgeBase.errorMessage());
+    const QString made = madeKnowledgeBase.arguments().first().value<QDBusObjectPath>().path();
+    const QString folder = scratch(QStringLiteral("a folder.xml"));
+    QDir().mkpath(folder);
+    for (const auto& [method, file] : {std::pair {"OpenFile", scratch(QStringLiteral("missing.xml"))}, {"OpenFile", folder},
+                                       {"SaveFile", scratch(QStringLiteral("missing folder/copy.xml"))}}) {
+        const QDBusMessage failed =
+            call(client, made, names::kKnowledgeBaseInterface, QString::fromLatin1(method), {file});
+        EXPECT_EQ(failed.errorName(), names::kFailedError) << method << ' ' << qPrintable(file);
+        EXPECT_TRUE(failed.errorMessage().contains(file)) << qPrintable(failed.errorMessage());
+    }
+    EXPECT_EQ(get(made, names::kKnowledgeBaseInterface, QStringLiteral("FileName")).toString(), sample());
+    EXPECT_EQ(window->ctlPelnet1().Network()->FileName(), sample());
 
     // The client leaves: what was made for it goes with it.
     client = QDBusConnection(QString());
