@@ -100,13 +100,19 @@ protected:
     }
 };
 
-// The program started as a client starts it ("-Embedding"), ended at the end of the test if
-// it still runs.
+// The program started as a client starts it ("-Embedding"), on the session bus or on the bus
+// at `busAddress`, ended at the end of the test if it still runs.
 class EmbeddedProgram {
 public:
-    EmbeddedProgram()
+    explicit EmbeddedProgram(const QString& busAddress = {}, QDBusConnection bus = QDBusConnection::sessionBus())
+        : m_bus(std::move(bus))
     {
         process.setProcessChannelMode(QProcess::ForwardedChannels);
+        if (!busAddress.isEmpty()) {
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), busAddress);
+            process.setProcessEnvironment(environment);
+        }
         process.start(QStringLiteral(KELVANE_BUILD_DIR "/app/kelvane"), {QStringLiteral("-Embedding")});
     }
     ~EmbeddedProgram()
@@ -119,11 +125,57 @@ public:
     // True once this program (not one that ends) offers its knowledge base on the bus.
     bool offered()
     {
-        const auto owner = [&] { return QDBusConnection::sessionBus().interface()->servicePid(names::kService).value(); };
+        const auto owner = [&] { return m_bus.interface()->servicePid(names::kService).value(); };
         return QTest::qWaitFor([&] { return process.processId() > 0 && owner() == uint(process.processId()); }, 30000);
     }
 
     QProcess process;
+
+private:
+    QDBusConnection m_bus;
+};
+
+// A session bus of its own, whose messages may be at most `maxMessageBytes` long, for as long as
+// it lives or until it is ended.
+class PrivateBus {
+public:
+    explicit PrivateBus(int maxMessageBytes)
+    {
+        const QString config = test::scratchFolder() + QStringLiteral("/private-bus.conf");
+        QFile file(config);
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        file.write(QStringLiteral("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\" "
+                                  "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                                  "<busconfig><type>session</type><listen>unix:tmpdir=%1</listen><auth>EXTERNAL</auth>"
+                                  "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                                  "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy>"
+                                  "<limit name=\"max_message_size\">%2</limit></busconfig>\n")
+                       .arg(test::scratchFolder())
+                       .arg(maxMessageBytes)
+                       .toUtf8());
+        file.close();
+        m_daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
+                                                      QStringLiteral("--print-address=1")});
+        if (m_daemon.waitForReadyRead(10000))
+            address = QString::fromUtf8(m_daemon.readLine()).trimmed();
+    }
+    ~PrivateBus()
+    {
+        QDBusConnection::disconnectFromBus(kName);
+        end();
+    }
+    QDBusConnection connect() const { return QDBusConnection::connectToBus(address, kName); }
+    void end()
+    {
+        m_daemon.kill();
+        m_daemon.waitForFinished(5000);
+    }
+
+    QString address;
+
+private:
+    static inline const QString kName = QStringLiteral("private");
+    QProcess m_daemon;
 };
 
 QString scratchCopyOfSample(const QString& name)
@@ -213,31 +265,75 @@ TEST_F(AutomationServer, ASecondProgramForClientsEndsAtOnceWithAMessage)
     EXPECT_EQ(first.process.state(), QProcess::Running) << "the first program serves on";
 }
 
-TEST_F(AutomationServer, AProgramNeverShownEndsWhenItsLastClientLeavesAndAShownOneStays)
+TEST_F(AutomationServer, AProgramHiddenEndsWhenItsLastClientLeavesAndAShownOneStays)
 {
-    for (const bool shown : {false, true}) {
+    // A document whose macro tries to show the editor from the hidden program.
+    const QString editing = scratchCopyOfSample(QStringLiteral("editing.xml"));
+    test::writeProject(documentfiles::MacroSideFile(editing), QStringLiteral(R"(
+        function KnowledgeBase_Load(e) {
+            try { Application.VBE.Visible = true; } catch (error) { KnowledgeBase.Author = "refused"; }
+        })"));
+    enum class Leaving { Hidden, Shown, ShownThenHidden, EditorShownByAMacro };
+    for (const Leaving leaving : {Leaving::Hidden, Leaving::Shown, Leaving::ShownThenHidden, Leaving::EditorShownByAMacro}) {
+        const int which = int(leaving);
         EmbeddedProgram embedded;
         ASSERT_TRUE(embedded.offered());
         {
             QDBusConnection client = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("leaving"));
-            const QDBusMessage opened = call(client, names::kKnowledgeBasePath, names::kKnowledgeBaseInterface,
-                                             QStringLiteral("OpenFile"), {scratchCopyOfSample(QStringLiteral("left.xml"))});
+            const QString document = leaving == Leaving::EditorShownByAMacro ? editing : scratchCopyOfSample(QStringLiteral("left.xml"));
+            const QDBusMessage opened =
+                call(client, names::kKnowledgeBasePath, names::kKnowledgeBaseInterface, QStringLiteral("OpenFile"), {document});
             ASSERT_EQ(opened.type(), QDBusMessage::ReplyMessage) << qPrintable(opened.errorMessage());
             // A change left unsaved: nobody is left to be asked about it.
             call(client, names::kKnowledgeBasePath, names::kKnowledgeBaseInterface, QStringLiteral("AddLayer"));
-            if (shown)
+            if (leaving == Leaving::Shown || leaving == Leaving::ShownThenHidden)
                 call(client, names::kKnowledgeBasePath, names::kKnowledgeBaseInterface, QStringLiteral("AppShow"));
+            if (leaving == Leaving::ShownThenHidden)
+                call(client, names::kKnowledgeBasePath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Set"),
+                     {names::kKnowledgeBaseInterface, QStringLiteral("Visible"), QVariant::fromValue(QDBusVariant(false))});
+            if (leaving == Leaving::EditorShownByAMacro) {
+                EXPECT_EQ(property(client, QStringLiteral("Author")).toString(), QStringLiteral("refused"));
+                const QDBusMessage editor = call(client, names::kEditorPath, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                 QStringLiteral("Get"), {QStringLiteral("org.kelvane.Kelvane.VBE"), QStringLiteral("Visible")});
+                EXPECT_FALSE(editor.arguments().value(0).value<QDBusVariant>().variant().toBool());
+            }
         }
         QDBusConnection::disconnectFromBus(QStringLiteral("leaving"));
-        if (shown) {
+        if (leaving == Leaving::Shown) {
             // Longer than the few seconds a program left alone waits for another client.
             EXPECT_FALSE(embedded.process.waitForFinished(8000)) << "the user has the window";
         } else {
-            ASSERT_TRUE(embedded.process.waitForFinished(30000)) << "the hidden program runs on without clients";
-            EXPECT_EQ(embedded.process.exitStatus(), QProcess::NormalExit);
-            EXPECT_EQ(embedded.process.exitCode(), 0);
+            ASSERT_TRUE(embedded.process.waitForFinished(30000)) << "the hidden program runs on without clients: " << which;
+            EXPECT_EQ(embedded.process.exitStatus(), QProcess::NormalExit) << which;
+            EXPECT_EQ(embedded.process.exitCode(), 0) << which;
         }
     }
+}
+
+TEST_F(AutomationServer, AHiddenProgramServesOnAfterAChangeTooLargeToAnnounceAndEndsWithItsBus)
+{
+    // A bus whose messages are far shorter than the name a macro gives the knowledge base.
+    PrivateBus bus(1000000);
+    ASSERT_FALSE(bus.address.isEmpty()) << "no dbus-daemon";
+    QDBusConnection client = bus.connect();
+    ASSERT_TRUE(client.isConnected());
+    const QString huge = scratchCopyOfSample(QStringLiteral("huge.xml"));
+    test::writeProject(documentfiles::MacroSideFile(huge),
+                       QStringLiteral("function KnowledgeBase_Load(e) { KnowledgeBase.KBName = \"x\".repeat(1 << 21); }"));
+    EmbeddedProgram embedded(bus.address, client);
+    ASSERT_TRUE(embedded.offered());
+
+    const QDBusMessage opened =
+        call(client, names::kKnowledgeBasePath, names::kKnowledgeBaseInterface, QStringLiteral("OpenFile"), {huge});
+    EXPECT_EQ(opened.type(), QDBusMessage::ReplyMessage) << qPrintable(opened.errorMessage());
+    EXPECT_EQ(call(client, names::kKnowledgeBasePath, names::kKnowledgeBaseInterface, QStringLiteral("AddLayer")).type(),
+              QDBusMessage::ReplyMessage)
+        << "the program is still on the bus";
+
+    // Its bus gone, nobody can reach the hidden program: it ends.
+    bus.end();
+    ASSERT_TRUE(embedded.process.waitForFinished(30000)) << "the hidden program runs on without its bus";
+    EXPECT_EQ(embedded.process.exitStatus(), QProcess::NormalExit);
 }
 
 TEST_F(AutomationServer, OpenFileWithTheWindowShownAnswersBeforeTheUserClosesItsNotice)
