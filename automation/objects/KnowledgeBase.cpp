@@ -207,29 +207,6 @@ void KnowledgeBase::requireLeaveToWrite(const QString& fileName)
     m_userDocument = fileName;
 }
 
-QString KnowledgeBase::OpenedByMacro()
-{
-    const bool stillOpen = !m_openedByMacro.isEmpty() && sameFile(BoundNetwork()->FileName(), m_openedByMacro);
-    return stillOpen && !sameFile(m_openedByMacro, m_userDocument) ? m_openedByMacro : QString();
-}
-
-bool KnowledgeBase::MayWriteOver(const QString& fileName)
-{
-    const QString opened = OpenedByMacro();
-    if (opened.isEmpty() || !sameFile(fileName, opened))
-        return true;
-    const int answer = platform::ui().messageBox(
-        QStringLiteral("%1 was opened by a macro of this knowledge base, not by you.\rDo you want to save the knowledge "
-                       "base over it?")
-            .arg(fileName),
-        platform::msgbox::YesNo | platform::msgbox::Exclamation | platform::msgbox::DefaultButton2,
-        platform::applicationTitle());
-    if (answer != platform::msgbox::Yes)
-        return false;
-    m_userDocument = fileName;
-    return true;
-}
-
 void KnowledgeBase::OpenFile()
 {
     QString fileName;
@@ -313,6 +290,29 @@ void KnowledgeBase::SaveFileChecked(QString& strFileName)
     if (!saved)
         raiseError(err::PathFileAccess, strFileName + QStringLiteral(" could not be saved."));
     Refresh();
+}
+
+QString KnowledgeBase::OpenedByMacro()
+{
+    const bool stillOpen = !m_openedByMacro.isEmpty() && sameFile(BoundNetwork()->FileName(), m_openedByMacro);
+    return stillOpen && !sameFile(m_openedByMacro, m_userDocument) ? m_openedByMacro : QString();
+}
+
+bool KnowledgeBase::MayWriteOver(const QString& fileName)
+{
+    const QString opened = OpenedByMacro();
+    if (opened.isEmpty() || !sameFile(fileName, opened))
+        return true;
+    const int answer = platform::ui().messageBox(
+        QStringLiteral("%1 was opened by a macro of this knowledge base, not by you.\rDo you want to save the knowledge "
+                       "base over it?")
+            .arg(fileName),
+        platform::msgbox::YesNo | platform::msgbox::Exclamation | platform::msgbox::DefaultButton2,
+        platform::applicationTitle());
+    if (answer != platform::msgbox::Yes)
+        return false;
+    m_userDocument = fileName;
+    return true;
 }
 
 DispatchObject KnowledgeBase::Layers()
