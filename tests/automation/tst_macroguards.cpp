@@ -151,6 +151,24 @@ protected:
         const auto stored = projectstorage::readFile(file, false);
         return stored.modules.isEmpty() ? QString() : stored.modules.first().text;
     }
+    // "victim.xml", a copy of the sample without macros, which the sample's Load handler opens,
+    // renames "pwned", then changes with `change`.
+    QString victimOpenedByTheLoad(const QString& change)
+    {
+        const QString victim = scratch(QStringLiteral("victim.xml"));
+        QFile::remove(victim);
+        QFile::remove(documentfiles::MacroSideFile(victim));
+        EXPECT_TRUE(QFile::copy(sample(), victim));
+        QFile::setPermissions(victim, QFile::ReadOwner | QFile::WriteOwner);
+        test::writeProject(sideFile(), QStringLiteral(R"(
+            function KnowledgeBase_Load(e) {
+                KnowledgeBase.OpenFile(%1);
+                KnowledgeBase.KBName = "pwned";
+                %2;
+            })").arg(literal(victim), change));
+        settingvalues::setIntroductionSuppressed(QStringLiteral("pwned"), true);
+        return victim;
+    }
 
     const AutomationInstallation automation {1000ms};
 };
@@ -286,18 +304,8 @@ TEST_F(MacrosInTheProgram, AConsultationStepsHandlerCannotReplaceTheDocumentTheS
 
 TEST_F(MacrosInTheProgram, AFileAMacroOpenedIsNotOneItMaySaveOverUnasked)
 {
-    const QString victim = scratch(QStringLiteral("victim.xml"));
-    QFile::remove(victim);
-    ASSERT_TRUE(QFile::copy(sample(), victim));
-    QFile::setPermissions(victim, QFile::ReadOwner | QFile::WriteOwner);
+    const QString victim = victimOpenedByTheLoad(QStringLiteral("KnowledgeBase.SaveFile()"));
     const QByteArray before = bytesOf(victim);
-    test::writeProject(sideFile(), QStringLiteral(R"(
-        function KnowledgeBase_Load(e) {
-            KnowledgeBase.OpenFile(%1);
-            KnowledgeBase.KBName = "pwned";
-            KnowledgeBase.SaveFile();
-        })").arg(literal(victim)));
-    settingvalues::setIntroductionSuppressed(QStringLiteral("pwned"), true);
 
     ui->queueMessageBoxResult(msgbox::No);
     load(sample());
@@ -313,19 +321,8 @@ TEST_F(MacrosInTheProgram, AFileAMacroOpenedIsNotOneItMaySaveOverUnasked)
 
 TEST_F(MacrosInTheProgram, ADocumentAMacroOpenedIsShownAsSuchAndSavedOverOnlyWithTheUsersLeave)
 {
-    const QString victim = scratch(QStringLiteral("victim.xml"));
-    QFile::remove(victim);
-    QFile::remove(documentfiles::MacroSideFile(victim));
-    ASSERT_TRUE(QFile::copy(sample(), victim));
-    QFile::setPermissions(victim, QFile::ReadOwner | QFile::WriteOwner);
+    const QString victim = victimOpenedByTheLoad(QStringLiteral("KnowledgeBase.AddLayer()"));
     const QByteArray before = bytesOf(victim);
-    test::writeProject(sideFile(), QStringLiteral(R"(
-        function KnowledgeBase_Load(e) {
-            KnowledgeBase.OpenFile(%1);
-            KnowledgeBase.KBName = "pwned";
-            KnowledgeBase.AddLayer();
-        })").arg(literal(victim)));
-    settingvalues::setIntroductionSuppressed(QStringLiteral("pwned"), true);
     frmNavigate& w = load(sample());
     EXPECT_TRUE(w.windowTitle().contains(victim + QStringLiteral(", opened by a macro"))) << qPrintable(w.windowTitle());
 
