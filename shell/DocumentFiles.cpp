@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <memory>
 
 namespace documentfiles {
 

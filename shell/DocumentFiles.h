@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <memory>
 #include <vector>
 
 // The files around an open document as its saves see them: the temporary copy a save writes

@@ -182,11 +182,12 @@ bool KnowledgeBaseProject::WriteProject(const QString& documentPath, const QStri
             return true;
         const bool structured = m_knowledgeBase.BoundNetwork()->Structured;
         const QString fileName = structured ? documentPath : documentfiles::MacroSideFile(documentPath);
+        const QString finalPath = savedAs.isEmpty() ? documentPath : savedAs;
         // Nothing to write beside the document: the file that could not be read stays in place.
         const bool nothingToWrite = !carries && (!m_project || m_project->modules().isEmpty());
-        if (!structured && nothingToWrite && writesOverUnreadFile(savedAs.isEmpty() ? documentPath : savedAs))
+        if (!structured && nothingToWrite && writesOverUnreadFile(finalPath))
             return true;
-        if (!keepUnreadFileFor(savedAs.isEmpty() ? documentPath : savedAs))
+        if (!keepUnreadFileFor(finalPath))
             return false;
         if (m_project && !m_project->modules().isEmpty() && m_carried.holdsForeignStorage()) {
             platform::ui().messageBox(
