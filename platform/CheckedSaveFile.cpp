@@ -63,7 +63,7 @@ void CheckedSaveFile::write(const QByteArray& bytes)
         fail(QStringLiteral("only %1 of %2 bytes could be written").arg(written).arg(bytes.size()), *reason);
 }
 
-bool CheckedSaveFile::commit()
+bool CheckedSaveFile::flush()
 {
     if (!m_file.isOpen()) {
         if (!m_failed)
@@ -72,11 +72,19 @@ bool CheckedSaveFile::commit()
     }
     // Some file systems tell of a full disk only when the file goes to the disk; a file system
     // that cannot sync (EINVAL) has nothing more to tell.
-    if (!m_failed && ::fsync(m_file.handle()) != 0 && errno != EINVAL)
+    if (!m_failed && !m_flushed && ::fsync(m_file.handle()) != 0 && errno != EINVAL)
         fail(QStringLiteral("the end of the file could not be written"), systemReason(errno));
-    if (m_failed) {
-        m_file.cancelWriting();
-        m_file.commit(); // discards the temporary file
+    m_flushed = !m_failed;
+    return m_flushed;
+}
+
+bool CheckedSaveFile::commit()
+{
+    if (!flush()) {
+        if (m_file.isOpen()) {
+            m_file.cancelWriting();
+            m_file.commit(); // discards the temporary file
+        }
         return false;
     }
     if (m_file.commit())

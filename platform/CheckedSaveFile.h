@@ -40,8 +40,13 @@ public:
     // and raises when a write fails (the file is then destroyed without commit()).
     int handle() const { return m_file.handle(); }
 
-    // True when everything was written and the target was replaced. False leaves the target
-    // as it was, byte for byte, and sets errorString().
+    // True when every byte written so far reached the disk; the target is not replaced yet.
+    // False sets errorString(), and commit() then refuses. Files replaced together are each
+    // flushed before any is committed: a full disk then replaces none of them.
+    bool flush();
+
+    // True when everything was written (flushed first when it was not) and the target was
+    // replaced. False leaves the target as it was, byte for byte, and sets errorString().
     bool commit();
 
     QString fileName() const { return m_file.fileName(); }
@@ -53,6 +58,7 @@ private:
     QSaveFile m_file;
     QString m_error;
     bool m_failed = false;
+    bool m_flushed = false;
 };
 
 } // namespace platform

@@ -32,11 +32,11 @@ public:
     virtual void ReleaseKnowledgeBase() = 0;
 
     // A save writes the current knowledge base's macro project first, for the document about
-    // to be written at `documentPath` (a temporary copy): into that compound file, made afresh,
-    // or into the file beside an XML document (documentfiles::MacroSideFile). The project stays
-    // in memory. Nothing when it was written; otherwise why not ("" when the user was told
-    // already): the document is then not saved either.
-    virtual std::optional<QString> SaveProject(const QString& documentPath) = 0;
+    // to be written at `writtenAt` (a temporary copy) and then put in place at `documentPath`:
+    // into that compound file, made afresh, or into the file beside an XML document
+    // (documentfiles::MacroSideFile). The project stays in memory. Nothing when it was written;
+    // otherwise why not ("" when the user was told already): the document is then not saved either.
+    virtual std::optional<QString> SaveProject(const QString& writtenAt, const QString& documentPath) = 0;
     // Once the saved document is in place at `documentPath`, the project is opened again from it.
     virtual void OpenProject(const QString& documentPath) = 0;
 
@@ -48,6 +48,14 @@ public:
     // saves the document with them). False when the close must stop: the user cancelled, or
     // the save failed.
     virtual bool QueryUnload() { return true; }
+
+    // The file the open document was read from when macro code opened it, and the user has not
+    // chosen it since (by opening or saving it); empty otherwise. The window's caption names it.
+    virtual QString DocumentOpenedByMacro() { return {}; }
+    // Before Save writes the open document over `path`, its own file: when macro code opened it,
+    // the user's leave, asked naming it; true when given (the file is the user's from then on)
+    // or not needed.
+    virtual bool MayWriteOver(const QString& /*path*/) { return true; }
 
     // The names of the macro project's menu items ("&Tools" menu) and report menu items
     // ("&Reports" menu), in order.
@@ -69,7 +77,7 @@ public:
     void StartMacroHost(frmNavigate&) override {}
     void CreateKnowledgeBase(const std::shared_ptr<clsNetwork>& network, const QString& documentPath) override;
     void ReleaseKnowledgeBase() override;
-    std::optional<QString> SaveProject(const QString&) override { return std::nullopt; }
+    std::optional<QString> SaveProject(const QString&, const QString&) override { return std::nullopt; }
     void OpenProject(const QString&) override {}
     void FireLoad(bool&) override {}
     void FireUnload(bool&) override {}

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <memory>
 
 namespace documentfiles {
 
@@ -33,25 +34,32 @@ bool IsReadOnly(const QString& path)
     return kelvane::networksupport::isReadOnlyFile(platform::hostPath(path));
 }
 
-bool ReplaceWithCopy(const QString& source, const QString& target, QString& error)
+bool ReplaceWithCopies(const std::vector<Replacement>& replacements, QString& error)
 {
-    QFile input(platform::hostPath(source));
-    if (!input.open(QIODevice::ReadOnly)) {
-        error = QStringLiteral("%1 cannot be read: %2").arg(source, input.errorString());
-        return false;
+    std::vector<std::unique_ptr<platform::CheckedSaveFile>> copies;
+    for (const Replacement& replacement : replacements) {
+        QFile input(platform::hostPath(replacement.source));
+        const bool opened = input.open(QIODevice::ReadOnly);
+        const QByteArray bytes = opened ? input.readAll() : QByteArray();
+        if (!opened || input.error() != QFileDevice::NoError) {
+            error = QStringLiteral("%1 cannot be read: %2").arg(replacement.source, input.errorString());
+            return false;
+        }
+        auto& copy = copies.emplace_back(std::make_unique<platform::CheckedSaveFile>(platform::hostPath(replacement.target)));
+        if (copy->open())
+            copy->write(bytes);
+        if (!copy->flush()) {
+            error = copy->errorString();
+            return false;
+        }
     }
-    const QByteArray bytes = input.readAll();
-    if (input.error() != QFileDevice::NoError) {
-        error = QStringLiteral("%1 cannot be read: %2").arg(source, input.errorString());
-        return false;
+    for (const auto& copy : copies) {
+        if (!copy->commit()) {
+            error = copy->errorString();
+            return false;
+        }
     }
-    platform::CheckedSaveFile output(platform::hostPath(target));
-    if (output.open())
-        output.write(bytes);
-    if (output.commit())
-        return true;
-    error = output.errorString();
-    return false;
+    return true;
 }
 
 void Remove(const QString& path)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <vector>
 
 // The files around an open document as its saves see them: the temporary copy a save writes
 // first, the macro project's file beside a document kept as XML, and the copy that replaces
@@ -22,10 +23,16 @@ bool EndsWith(const QString& path, const QString& extension);
 // True when the file exists and nobody may write it.
 bool IsReadOnly(const QString& path);
 
-// Replaces `target` by a copy of `source`. The copy is written beside the target and takes
-// its place only once complete, so a failure leaves the target as it was; false then, with the
+struct Replacement {
+    QString source;
+    QString target;
+};
+
+// Replaces each target by a copy of its source, all of them or none. Every copy is written
+// beside its target, and only once all are complete on the disk do they take the targets'
+// places, in the order given; a failure leaves every target as it was. False then, with the
 // reason in `error`.
-bool ReplaceWithCopy(const QString& source, const QString& target, QString& error);
+bool ReplaceWithCopies(const std::vector<Replacement>& replacements, QString& error);
 
 // Deletes the file when there is one; failures are ignored.
 void Remove(const QString& path);

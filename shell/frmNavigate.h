@@ -150,7 +150,8 @@ public:
     void DrawDisplay();
     void PrintDisplay();
     // The document's caption: the knowledge base's name (the program's without one), then
-    // " - " and the scenario's name when it has one.
+    // " - " and the scenario's name when it has one, then, for a document macro code opened,
+    // its file and that a macro opened it.
     QString documentCaption() const;
     // The window's caption and Help's about entry for the document just opened, in the pane
     // shown.
@@ -226,8 +227,9 @@ private:
 
     // Opening another document and saving the open one.
     enum class OpenCommand { New, Open, Recent };
-    // Asks whether to save a changed document; false when the user cancelled, or the save
-    // failed or was cancelled: the command that asked then stops.
+    // Asks whether to save changed macros (AbstractKnowledgeBaseHost::QueryUnload), then a
+    // changed document; false when the user cancelled, or the save failed or was cancelled: the
+    // command that asked then stops.
     bool saveChangesFirst();
     // Opens the document at `path` in place of the open one; a document that cannot be
     // opened leaves the open one as it was, and the user is told.

@@ -35,13 +35,19 @@ void tell(const QString& text)
 
 bool frmNavigate::saveChangesFirst()
 {
+    // The macro project's edits first (a save of them saves the document too), then the document's.
+    if (!knowledgeBaseHost().QueryUnload())
+        return false;
     if (!m_ctlPelnet1->Dirty())
         return true;
     QString name = m_ctlPelnet1->Network()->ScenarioName();
     if (name.isEmpty())
         name = QStringLiteral("Scenario");
-    const int answer = platform::ui().messageBox(name + QStringLiteral(" has changed. Do you wish to save the changes?"),
-                                                 kSaveChangesStyle, platform::applicationTitle());
+    // The question names the file a Yes writes; Save asks for a name when there is none.
+    const QString fileName = m_ctlPelnet1->Network()->FileName();
+    const QString question = fileName.isEmpty() ? QStringLiteral(" has changed. Do you wish to save the changes?")
+                                                : QStringLiteral(" has changed. Do you wish to save the changes to %1?").arg(fileName);
+    const int answer = platform::ui().messageBox(name + question, kSaveChangesStyle, platform::applicationTitle());
     if (answer == platform::msgbox::Cancel)
         return false;
     return answer != platform::msgbox::Yes || mnuFileSave_Click();

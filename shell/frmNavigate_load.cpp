@@ -263,6 +263,9 @@ QString frmNavigate::documentCaption() const
         caption = productinfo::ProductName();
     if (!network->ScenarioName().isEmpty())
         caption += QStringLiteral(" - ") + network->ScenarioName();
+    // A document the user did not choose says so, and which file it is.
+    if (const QString opened = knowledgeBaseHost().DocumentOpenedByMacro(); !opened.isEmpty())
+        caption += QStringLiteral(" (%1, opened by a macro)").arg(opened);
     return caption;
 }
 

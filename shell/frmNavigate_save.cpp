@@ -76,7 +76,8 @@ bool frmNavigate::mnuFileSave_Click()
         const QString fileName = m_ctlPelnet1->Network()->FileName();
         if (fileName.isEmpty())
             return mnuFileSaveAs_Click();
-        return saveThroughTemporaryCopy(fileName, false);
+        // A file a macro opened is not saved over without the user's leave.
+        return knowledgeBaseHost().MayWriteOver(fileName) && saveThroughTemporaryCopy(fileName, false);
     });
 }
 
@@ -159,7 +160,7 @@ bool frmNavigate::saveThroughTemporaryCopy(const QString& realPath, bool saveAs)
     network->setFileName(temporary);
     // Why the temporary copy was not written, from the part that failed.
     const std::optional<QString> notWritten = trappedFailure(kModule, "SaveProj", [&]() -> std::optional<QString> {
-        if (const auto projectFailure = knowledgeBaseHost().SaveProject(temporary))
+        if (const auto projectFailure = knowledgeBaseHost().SaveProject(temporary, realPath))
             return projectFailure;
         if (!m_ctlPelnet1->FileSave(m_ProgressBar1))
             return m_ctlPelnet1->SaveError();
@@ -172,10 +173,12 @@ bool frmNavigate::saveThroughTemporaryCopy(const QString& realPath, bool saveAs)
     if (saved) {
         if (saveAs)
             platform::ui().yield();
-        // The macro project's file first: when the folder refuses writes, nothing is replaced.
-        saved = (!sideFile || !basLibrary::FileExists(temporarySide)
-                 || documentfiles::ReplaceWithCopy(temporarySide, realSide, error))
-            && documentfiles::ReplaceWithCopy(temporary, realPath, error);
+        // The document and its macro project's file are replaced together or not at all: the
+        // old macro file stays until the document is in place.
+        std::vector<documentfiles::Replacement> replacements {{temporary, realPath}};
+        if (sideFile && basLibrary::FileExists(temporarySide))
+            replacements.push_back({temporarySide, realSide});
+        saved = documentfiles::ReplaceWithCopies(replacements, error);
     } else {
         error = whyNotWritten(temporary, *notWritten);
     }
@@ -189,6 +192,8 @@ bool frmNavigate::saveThroughTemporaryCopy(const QString& realPath, bool saveAs)
         return false;
     }
     trappedVoid(kModule, "OpenProject", [&] { knowledgeBaseHost().OpenProject(realPath); });
+    // The document saved is the user's: the caption no longer says a macro opened it.
+    showDocumentCaption();
     UpdateMRU(realPath);
     return true;
 }

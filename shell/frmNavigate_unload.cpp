@@ -42,9 +42,8 @@ bool frmNavigate::ViewerUnload()
         if (cancel)
             return false;
 
-        // A save that fails or is cancelled keeps the window open with its changes: the macro
-        // project's edits first (a save of them saves the document too), then the document's.
-        return knowledgeBaseHost().QueryUnload() && saveChangesFirst();
+        // A save that fails or is cancelled keeps the window open with its changes.
+        return saveChangesFirst();
     });
     if (!mayClose)
         return false;

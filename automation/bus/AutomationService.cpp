@@ -13,7 +13,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusError>
 #include <QDBusMetaType>
-#include <QEvent>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
 
@@ -25,39 +25,55 @@ namespace {
 constexpr auto kExported = QDBusConnection::ExportScriptableSlots | QDBusConnection::ExportScriptableSignals |
                            QDBusConnection::ExportAllProperties | QDBusConnection::ExportAdaptors;
 
-// Ends the program when its last client has left, unless the main window was shown meanwhile.
-// A client that comes within a few seconds keeps it: a script whose every call is a client of
-// its own (gdbus call, dbus-send) finds the program it started.
+// Ends the program once nobody can reach it: while it runs hidden (the automation flag), when
+// its last client has left the bus and no other came within a few seconds (a script whose every
+// call is a client of its own, gdbus call or dbus-send, finds the program it started), and at
+// once when its connection to the bus is lost. Looked at every second: a window shown may be
+// hidden again, and the bus may go at any time.
 class EndWhenLeftAlone : public QObject {
 public:
-    EndWhenLeftAlone(AutomationHost& host, BusClients& clients) : m_host(host), m_clients(clients)
+    EndWhenLeftAlone(AutomationHost& host, BusClients& clients, QDBusConnection connection)
+        : m_host(host)
+        , m_clients(clients)
+        , m_connection(std::move(connection))
     {
-        if (KnowledgeBaseWindow* window = m_host.window())
-            window->widget().installEventFilter(this);
-        m_grace.setSingleShot(true);
-        m_grace.setInterval(std::chrono::seconds(5));
-        connect(&m_clients, &BusClients::allLeft, &m_grace, qOverload<>(&QTimer::start));
-        connect(&m_grace, &QTimer::timeout, this, &EndWhenLeftAlone::end);
-    }
-
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Show)
-            m_shown = true;
-        return QObject::eventFilter(watched, event);
+        connect(&m_clients, &BusClients::allLeft, this, [this] { m_clientsCame = true; });
+        connect(&m_look, &QTimer::timeout, this, &EndWhenLeftAlone::look);
+        m_look.start(std::chrono::seconds(1));
     }
 
 private:
-    void end()
+    static constexpr std::chrono::seconds kGrace {5};
+
+    void look()
     {
-        if (m_shown || !basGlobal::AutomationMode || !m_clients.isEmpty())
+        if (!basGlobal::AutomationMode) {
+            m_alone.invalidate();
             return;
+        }
+        if (!m_connection.isConnected()) {
+            end("its connection to the bus was lost");
+            return;
+        }
+        if (!m_clientsCame || !m_clients.isEmpty()) {
+            m_alone.invalidate();
+            return;
+        }
+        if (!m_alone.isValid())
+            m_alone.start();
+        else if (m_alone.hasExpired(std::chrono::milliseconds(kGrace).count()))
+            end("the last client has left the bus");
+    }
+
+    void end(const char* why)
+    {
+        m_look.stop();
         m_host.shutdown().request(
-            [](bool ended, const QStringList& unshown) {
+            [why](bool ended, const QStringList& unshown) {
                 if (ended)
                     return;
-                qWarning("Automation: the last client has left the bus: the program ends without saving%s%s",
-                         unshown.isEmpty() ? "" : ": ", qPrintable(unshown.join(u' ')));
+                qWarning("Automation: %s: the program ends without saving%s%s", why, unshown.isEmpty() ? "" : ": ",
+                         qPrintable(unshown.join(u' ')));
                 QCoreApplication::exit(0);
             },
             ShutdownRequest::When::Later);
@@ -65,8 +81,10 @@ private:
 
     AutomationHost& m_host;
     BusClients& m_clients;
-    QTimer m_grace;
-    bool m_shown = false;
+    QDBusConnection m_connection;
+    QTimer m_look;
+    QElapsedTimer m_alone; // since when the hidden program has had no client
+    bool m_clientsCame = false;
 };
 
 } // namespace
@@ -117,7 +135,7 @@ AutomationService::~AutomationService()
 
 void AutomationService::endProgramWhenLeftAlone()
 {
-    m_endWhenLeftAlone = std::make_unique<EndWhenLeftAlone>(m_host, *m_clients);
+    m_endWhenLeftAlone = std::make_unique<EndWhenLeftAlone>(m_host, *m_clients, m_connection);
 }
 
 } // namespace kelvane

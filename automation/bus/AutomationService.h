@@ -28,10 +28,11 @@ public:
     // bus, or another program holds the name).
     bool registered() const { return m_registered; }
 
-    // From now on the program ends once its last client has left the bus (and no other came
-    // within a few seconds), when its main window was never shown to the user: no one could
-    // reach it any more. It ends through its shutdown (the Unload event); what that leaves
-    // unsaved, nobody being there to be asked, is let go.
+    // From now on the program ends once no one can reach it any more: while it runs hidden (its
+    // main window not shown to the user), when its last client has left the bus and no other
+    // came within a few seconds, or when its connection to the bus is lost. It ends through its
+    // shutdown (the Unload event); what that leaves unsaved, nobody being there to be asked, is
+    // let go.
     void endProgramWhenLeftAlone();
 
 private:

@@ -115,8 +115,22 @@ bool isPlainProperty(const MemberDescription& member)
     return member.kind == MemberKind::Property && member.parameters.isEmpty();
 }
 
-// A value as it travels inside a variant: an object as `path`, a collection as its items' paths.
-QVariant busValue(const Variant& value, const QString& path)
+// The roots whose paths name the live knowledge base's document when handed out; a page names
+// its own by its key.
+bool namesItsDocument(const QString& root)
+{
+    return root != QStringLiteral("Pages");
+}
+
+bool isDocumentElement(const QString& element)
+{
+    bool number = false;
+    return element.size() > 1 && element.front() == u'd' && (element.mid(1).toULongLong(&number), number);
+}
+
+// A value as it travels inside a variant: an object as `path` (the open knowledge base as
+// /KnowledgeBase), a collection as its items' paths.
+QVariant busValue(const Variant& value, const QString& path, const QObject* openKnowledgeBase)
 {
     switch (value.type()) {
     case Variant::Type::Empty: return QString();
@@ -130,6 +144,8 @@ QVariant busValue(const Variant& value, const QString& path)
     const DispatchObject object = DispatchObject::fromVariant(value);
     if (object.isNothing())
         return QVariant::fromValue(QDBusObjectPath(QStringLiteral("/")));
+    if (object.object() == openKnowledgeBase)
+        return QVariant::fromValue(QDBusObjectPath(dbusnames::kKnowledgeBasePath));
     if (const auto* collection = collectionIn(object)) {
         QList<QDBusObjectPath> items;
         for (qsizetype i = 1; i <= collection->items().Count(); ++i)
@@ -140,7 +156,8 @@ QVariant busValue(const Variant& value, const QString& path)
 }
 
 // A member's value as the member's type travels.
-QVariant typedValue(const MemberDescription& member, const Variant& value, const QString& path)
+QVariant typedValue(const MemberDescription& member, const Variant& value, const QString& path,
+                    const QObject* openKnowledgeBase)
 {
     switch (member.type) {
     case ValueType::Object:
@@ -156,7 +173,7 @@ QVariant typedValue(const MemberDescription& member, const Variant& value, const
     case ValueType::String: return value.toString();
     default: break;
     }
-    return QVariant::fromValue(QDBusVariant(busValue(value, path)));
+    return QVariant::fromValue(QDBusVariant(busValue(value, path, openKnowledgeBase)));
 }
 
 } // namespace
@@ -176,27 +193,61 @@ QStringList BusObjectTree::roots()
 
 QList<QDBusObjectPath> BusObjectTree::pathsOf(const QString& root) const
 {
-    const QString path = dbusnames::kKnowledgeBasePath + u'/' + root;
-    const Variant value = m_host.live()->dispatch().get(root);
+    const QString path = stamped(dbusnames::kKnowledgeBasePath + u'/' + root);
+    const auto knowledgeBase = m_host.live();
+    const Variant value = knowledgeBase->dispatch().get(root);
     if (!value.isObject())
         return {};
-    const QVariant onTheBus = busValue(value, path);
+    const QVariant onTheBus = busValue(value, path, knowledgeBase.get());
     if (onTheBus.userType() == qMetaTypeId<QList<QDBusObjectPath>>())
         return onTheBus.value<QList<QDBusObjectPath>>();
     const auto single = onTheBus.value<QDBusObjectPath>();
     return single.path() == QStringLiteral("/") ? QList<QDBusObjectPath>() : QList<QDBusObjectPath> {single};
 }
 
+QString BusObjectTree::documentElement() const
+{
+    const auto knowledgeBase = m_host.live();
+    const auto document = knowledgeBase->BoundNetwork();
+    if (m_knowledgeBaseSeen.lock() != knowledgeBase || m_documentSeen.lock() != document) {
+        m_knowledgeBaseSeen = knowledgeBase;
+        m_documentSeen = document;
+        ++m_documentNumber;
+    }
+    return u'd' + QString::number(m_documentNumber);
+}
+
+const QObject* BusObjectTree::openKnowledgeBase() const
+{
+    return m_host.current().get();
+}
+
+QString BusObjectTree::stamped(const QString& path) const
+{
+    QStringList elements = path.split(u'/', Qt::SkipEmptyParts);
+    if (elements.size() < 2 || u'/' + elements.first() != dbusnames::kKnowledgeBasePath || !namesItsDocument(elements.at(1))
+        || (elements.size() > 2 && isDocumentElement(elements.at(2))))
+        return path;
+    elements.insert(2, documentElement());
+    return u'/' + elements.join(u'/');
+}
+
 DispatchObject BusObjectTree::resolve(const QString& path) const
 {
-    const QStringList elements = path.split(u'/', Qt::SkipEmptyParts);
+    QStringList elements = path.split(u'/', Qt::SkipEmptyParts);
     if (elements.size() < 2)
         throw NoObject {path};
     // The way starts at the live knowledge base (the first element, the root, is its member) or
-    // at an object handed out (the first element names it).
+    // at an object handed out (the first element names it). A path that names the document it
+    // leads into leads nowhere once another is open.
     DispatchObject object;
     qsizetype first = 1;
     if (u'/' + elements.first() == dbusnames::kKnowledgeBasePath && roots().contains(elements.at(1))) {
+        if (elements.size() > 2 && isDocumentElement(elements.at(2))) {
+            if (elements.at(2) != documentElement())
+                throw NoObject {path};
+            elements.removeAt(2);
+        }
         object = m_host.live()->dispatch();
     } else if (u'/' + elements.first() == dbusnames::kObjectsPath) {
         object = m_handedOut.find(elements.at(1));
@@ -314,9 +365,11 @@ QDBusMessage BusObjectTree::answer(const QDBusMessage& message)
         if (message.path() == dbusnames::kObjectsPath)
             return create(message);
         const DispatchObject object = resolve(message.path());
+        // The paths handed out from here name the document they lead into.
+        const QString path = stamped(message.path());
         if (message.interface() == kPropertiesInterface)
-            return property(message, object, message.path());
-        return call(message, object, message.path());
+            return property(message, object, path);
+        return call(message, object, path);
     } catch (const NoObject& gone) {
         return message.createErrorReply(kUnknownObject, QStringLiteral("No object at %1 (any more)").arg(gone.path));
     } catch (const RuntimeError& error) {
@@ -362,7 +415,7 @@ QDBusMessage BusObjectTree::property(const QDBusMessage& message, const Dispatch
     };
     if (message.member() == QStringLiteral("Get") && arguments.size() == 2) {
         const MemberDescription& member = memberNamed(arguments.at(1).toString());
-        const QVariant value = typedValue(member, object.get(member.id), path + u'/' + member.name);
+        const QVariant value = typedValue(member, object.get(member.id), path + u'/' + member.name, openKnowledgeBase());
         // A value that is itself a variant travels as one.
         return message.createReply(value.userType() == qMetaTypeId<QDBusVariant>() ? value
                                                                                     : QVariant::fromValue(QDBusVariant(value)));
@@ -371,7 +424,7 @@ QDBusMessage BusObjectTree::property(const QDBusMessage& message, const Dispatch
         QVariantMap values;
         for (const MemberDescription& member : object.table().members().members) {
             if (isPlainProperty(member) && member.readable())
-                values.insert(member.name, busValue(object.get(member.id), path + u'/' + member.name));
+                values.insert(member.name, busValue(object.get(member.id), path + u'/' + member.name, openKnowledgeBase()));
         }
         return message.createReply(QVariant::fromValue(values));
     }
@@ -397,7 +450,7 @@ QDBusMessage BusObjectTree::call(const QDBusMessage& message, const DispatchObje
     if (member->type == ValueType::Void)
         return message.createReply();
     if (!result.isObject() || DispatchObject::fromVariant(result).isNothing())
-        return message.createReply(typedValue(*member, result, path));
+        return message.createReply(typedValue(*member, result, path, openKnowledgeBase()));
     // An item of a collection is reached by the way to it; any other object made here is handed
     // to the caller.
     const auto* collection = collectionIn(object);
@@ -408,7 +461,7 @@ QDBusMessage BusObjectTree::call(const QDBusMessage& message, const DispatchObje
             : 0;
     const QString resultPath = position >= 1 ? path + u'/' + itemElement(*collection, position)
                                              : m_handedOut.add(DispatchObject::fromVariant(result), message.service());
-    return message.createReply(typedValue(*member, result, resultPath));
+    return message.createReply(typedValue(*member, result, resultPath, openKnowledgeBase()));
 }
 
 QDBusMessage BusObjectTree::create(const QDBusMessage& message)
@@ -423,7 +476,10 @@ QDBusMessage BusObjectTree::create(const QDBusMessage& message)
     const QUuid classId = activator.classIdOfProgId(arguments.first().toString());
     if (classId.isNull() || !automation::programClassServer().classObject(classId))
         raiseError(err::CantCreateObject, QStringLiteral("%1 is no class of the program").arg(arguments.first().toString()));
-    const QString path = m_handedOut.add(activator.createObject(classId), message.service());
+    const DispatchObject made = activator.createObject(classId);
+    // A knowledge base stands for the open document: the client is given the open one.
+    const QString path = qobject_cast<const KnowledgeBase*>(made.object()) ? dbusnames::kKnowledgeBasePath
+                                                                           : m_handedOut.add(made, message.service());
     return message.createReply(QVariant::fromValue(QDBusObjectPath(path)));
 }
 

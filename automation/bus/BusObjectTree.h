@@ -7,6 +7,7 @@
 #include <QDBusObjectPath>
 #include <QDBusVirtualObject>
 #include <QStringList>
+#include <memory>
 
 namespace kelvane {
 
@@ -22,6 +23,14 @@ class BusClients;
 // Each call follows the way anew, so a path shows the object as it is now; a path whose object
 // went away (a page whose document was closed, a node deleted) answers UnknownObject.
 //
+// The paths this tree hands out into the live knowledge base's document name that document by
+// an element after the root member, "d" and a number that changes whenever another document
+// (or another knowledge base) becomes the live one:
+//   /KnowledgeBase/Layers/d3/i1/Nodes/i1
+// Once its document went, such a path answers UnknownObject ("No object at ... (any more)"),
+// whatever now stands at its positions. Pages name their document by their keys, and a path
+// without the element is followed in the document open now.
+//
 // An object at a path offers the members macro code sees, as interface
 // "org.kelvane.Kelvane.<Class>": properties with the D-Bus properties interface, methods (and
 // indexed properties such as a collection's Item) as methods. Values of type Variant or
@@ -34,7 +43,9 @@ class BusClients;
 // org.kelvane.Kelvane.Objects at /Objects:
 //   CreateObject("Kelvane.MenuItem") -> /Objects/n1
 // Such an object lives until its client leaves the bus; its members are reached as above
-// (/Objects/n1/Font, ...).
+// (/Objects/n1/Font, ...). The knowledge base is the open one wherever it is handed out: a
+// client that creates one ("Kelvane.KnowledgeBase"), or reads one from an object, is given
+// /KnowledgeBase, which reports what fails as every call there does.
 class BusObjectTree : public QDBusVirtualObject {
     Q_OBJECT
 
@@ -53,6 +64,12 @@ public:
 private:
     // The object at the path; raises UnknownObject's text as a RuntimeError when there is none.
     platform::automation::DispatchObject resolve(const QString& path) const;
+    // The element naming the live knowledge base's document ("d" and its number).
+    QString documentElement() const;
+    // `path` as it is handed out: a path into the live knowledge base's document names it.
+    QString stamped(const QString& path) const;
+    // The live knowledge base, handed out as /KnowledgeBase; null when there is none.
+    const QObject* openKnowledgeBase() const;
     QDBusMessage answer(const QDBusMessage& message);
     QDBusMessage property(const QDBusMessage& message, const platform::automation::DispatchObject& object,
                           const QString& path) const;
@@ -64,6 +81,10 @@ private:
     AutomationHost& m_host;
     BusClients& m_clients;
     HandedOutObjects m_handedOut;
+    // The document the paths handed out name, and its number; updated when another is seen.
+    mutable std::weak_ptr<const void> m_knowledgeBaseSeen;
+    mutable std::weak_ptr<const void> m_documentSeen;
+    mutable quint64 m_documentNumber = 0;
 };
 
 } // namespace kelvane

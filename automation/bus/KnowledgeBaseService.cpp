@@ -84,6 +84,24 @@ bool carriesCancel(platform::automation::DispId id)
 // How often changes made in the program itself are looked for.
 constexpr std::chrono::milliseconds kChangeLook {1000};
 
+// A value larger than this is announced as changed without its value (clients read it when they
+// need it): a notice stays far below any bus's limit on the length of a message.
+constexpr qsizetype kLargestValueAnnounced = 64 * 1024;
+
+// The bytes a value takes at most on the bus.
+qsizetype bytesOnTheBus(const QVariant& value)
+{
+    if (value.metaType().id() == QMetaType::QString)
+        return value.toString().size() * 3; // UTF-8 takes at most three bytes for each UTF-16 unit
+    if (value.userType() == qMetaTypeId<QList<QDBusObjectPath>>()) {
+        qsizetype bytes = 0;
+        for (const QDBusObjectPath& path : value.value<QList<QDBusObjectPath>>())
+            bytes += path.path().size() + 8;
+        return bytes;
+    }
+    return 8;
+}
+
 } // namespace
 
 KnowledgeBaseService::KnowledgeBaseService(AutomationHost& host, QDBusConnection connection, BusClients& clients,
@@ -298,17 +316,22 @@ void KnowledgeBaseService::announceChanges()
 {
     const QVariantMap now = propertyValues();
     QVariantMap changed;
+    QStringList invalidated;
     for (auto it = now.begin(); it != now.end(); ++it) {
-        if (m_announced.value(it.key()) != it.value())
+        if (m_announced.value(it.key()) == it.value())
+            continue;
+        if (bytesOnTheBus(it.value()) > kLargestValueAnnounced)
+            invalidated << it.key();
+        else
             changed.insert(it.key(), it.value());
     }
     m_announced = now;
-    if (changed.isEmpty() || !m_connection.isConnected())
+    if ((changed.isEmpty() && invalidated.isEmpty()) || !m_connection.isConnected())
         return;
     QDBusMessage signal = QDBusMessage::createSignal(dbusnames::kKnowledgeBasePath,
                                                      QStringLiteral("org.freedesktop.DBus.Properties"),
                                                      QStringLiteral("PropertiesChanged"));
-    signal.setArguments({dbusnames::kKnowledgeBaseInterface, changed, QStringList()});
+    signal.setArguments({dbusnames::kKnowledgeBaseInterface, changed, invalidated});
     if (!m_connection.send(signal))
         qWarning("Automation: the changed properties could not be announced: %s", qPrintable(m_connection.lastError().message()));
 }

@@ -34,7 +34,8 @@ class BusObjectTree;
 // and CloseFile answer once the shutdown they ask for ran (when the program runs hidden).
 //
 // Every property that changes is announced with PropertiesChanged, the change found after each
-// call and, for changes made in the program itself, within a second.
+// call and, for changes made in the program itself, within a second; a value too large for a
+// notice is announced as invalidated, without the value.
 //
 // Every event goes out as a signal. A client that registered an event sink (RegisterSink with
 // the path of an object implementing org.kelvane.Kelvane.KnowledgeBaseEvents) is also asked,

@@ -154,8 +154,11 @@ std::shared_ptr<KnowledgeBase> AutomationHost::live()
 void AutomationHost::setLive(const std::shared_ptr<KnowledgeBase>& knowledgeBase)
 {
     const auto previous = current();
-    if (KnowledgeBaseProject* project = previous != knowledgeBase ? projectOf(previous) : nullptr)
+    if (KnowledgeBaseProject* project = previous != knowledgeBase ? projectOf(previous) : nullptr) {
+        if (!project->QueryUnload())
+            return;
         project->CloseProject();
+    }
     basGlobal::CurrentKnowledgeBase = knowledgeBase;
     noteLive();
 }
@@ -203,23 +206,29 @@ void AutomationHost::ReleaseKnowledgeBase()
     noteLive();
 }
 
-std::optional<QString> AutomationHost::SaveProject(const QString& documentPath)
+std::optional<QString> AutomationHost::SaveProject(const QString& writtenAt, const QString& documentPath)
 {
     KnowledgeBaseProject* project = projectOf(current());
     m_macroHost->commitEditor();
-    return project ? project->WriteProject(documentPath) : std::nullopt;
+    return project ? project->WriteProject(writtenAt, documentPath) : std::nullopt;
 }
 
 bool AutomationHost::QueryUnload()
 {
-    const KnowledgeBaseProject* project = projectOf(current());
-    if (!project)
-        return true;
-    switch (m_macroHost->QueryUnload(project->Project())) {
-    case platform::msgbox::Yes: return m_window && m_window->SaveDocument();
-    case platform::msgbox::Cancel: return false;
-    default: return true;
-    }
+    KnowledgeBaseProject* project = projectOf(current());
+    return !project || project->QueryUnload();
+}
+
+QString AutomationHost::DocumentOpenedByMacro()
+{
+    const auto knowledgeBase = current();
+    return knowledgeBase ? knowledgeBase->OpenedByMacro() : QString();
+}
+
+bool AutomationHost::MayWriteOver(const QString& path)
+{
+    const auto knowledgeBase = current();
+    return !knowledgeBase || knowledgeBase->MayWriteOver(path);
 }
 
 void AutomationHost::tellForeignEntriesOnce(const QString& documentPath, bool macros)

@@ -43,7 +43,8 @@ public:
     std::shared_ptr<KnowledgeBase> live();
     // The live knowledge base when there is one; null otherwise.
     std::shared_ptr<KnowledgeBase> current() const;
-    // Makes `knowledgeBase` the live one (the one before it keeps its macro project).
+    // Makes `knowledgeBase` the live one. The macro project of the one before goes, asked about
+    // first when it has changes: Cancel keeps the one before live with it.
     void setLive(const std::shared_ptr<KnowledgeBase>& knowledgeBase);
 
     // Starts the host for a main window other than frmNavigate (tests).
@@ -86,12 +87,15 @@ public:
     void CreateKnowledgeBase(const std::shared_ptr<clsNetwork>& network, const QString& documentPath) override;
     void ReleaseKnowledgeBase() override;
     // The editor's text is the project's first.
-    std::optional<QString> SaveProject(const QString& documentPath) override;
+    std::optional<QString> SaveProject(const QString& writtenAt, const QString& documentPath) override;
     void OpenProject(const QString& documentPath) override;
     void FireLoad(bool& Cancel) override;
     void FireUnload(bool& Cancel) override;
-    // Asks about macro edits not saved with the document; Yes saves the document with them.
+    // Asks about macro edits not saved with the document; Yes saves the document with them (see
+    // KnowledgeBaseProject::QueryUnload).
     bool QueryUnload() override;
+    QString DocumentOpenedByMacro() override;
+    bool MayWriteOver(const QString& path) override;
     QStringList MenuItemNames() override;
     QStringList ReportMenuItemNames() override;
     void FireMenuClick(const QString& identifier) override;

@@ -1,6 +1,8 @@
 #include "automation/macros/EditorObject.h"
 
 #include "automation/macros/APCIntegration.h"
+#include "platform/RuntimeError.h"
+#include "shell/ShellGlobals.h"
 
 namespace kelvane {
 
@@ -13,6 +15,10 @@ void EditorObject::setVisible(bool visible)
 {
     if (!m_host)
         return;
+    // A document's macros open no window of a program its user does not see.
+    if (visible && basGlobal::AutomationMode && m_host->macroCodeRunning())
+        raiseError(err::InvalidProcedureCall,
+                   QStringLiteral("The macro editor is not shown while the program runs hidden for an automation client."));
     if (visible)
         m_host->ShowIDE();
     else

@@ -7,7 +7,8 @@
 
 namespace kelvane {
 
-// The macro editor as macro code and automation clients reach it (CApplication.VBE).
+// The macro editor as macro code and automation clients reach it (CApplication.VBE). Macro code
+// may not show it while the program runs hidden (InvalidProcedureCall).
 class EditorObject : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool Visible READ Visible WRITE setVisible)

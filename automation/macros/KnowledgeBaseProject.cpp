@@ -22,6 +22,9 @@
 #include "platform/automation/EventConnection.h"
 #include "shell/DocumentFiles.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <utility>
 
 namespace kelvane {
@@ -51,6 +54,8 @@ void KnowledgeBaseProject::setApcProject(const DispatchObject& project)
 {
     if (!project.isNothing() && !modelOf<MacroProjectObject>(project))
         raiseError(err::TypeMismatch);
+    if (modelOf<MacroProjectObject>(project) != m_project && !QueryUnload())
+        raiseError(err::InvalidProcedureCall, QStringLiteral("The macro project was not replaced: its changes were kept."));
     m_projectItem.reset();
     m_project = modelOf<MacroProjectObject>(project);
     if (m_project)
@@ -122,6 +127,7 @@ bool KnowledgeBaseProject::OpenProject(const QString& documentName, bool tellFor
         APCIntegration* host = macroHost();
         if (!host)
             return true;
+        m_unreadFile.clear();
         const QString hostFileName = platform::hostPath(fileName);
         if (fileName.isEmpty() || !basLibrary::FileExists(hostFileName)) {
             startUnstoredProject();
@@ -142,6 +148,7 @@ bool KnowledgeBaseProject::OpenProject(const QString& documentName, bool tellFor
                 QStringLiteral("This file's VBA is read only, already opened exclusively or is the wrong version"),
                 platform::msgbox::Exclamation, platform::applicationTitle());
             startUnstoredProject();
+            m_unreadFile = QFileInfo(hostFileName).absoluteFilePath();
         }
         return true;
     });
@@ -167,14 +174,22 @@ void KnowledgeBaseProject::carry(projectstorage::CarriedEntries carried)
         m_project->setReservedNames(m_carried.moduleStorageNames());
 }
 
-std::optional<QString> KnowledgeBaseProject::WriteProject(const QString& documentPath)
+std::optional<QString> KnowledgeBaseProject::WriteProject(const QString& documentPath, const QString& savedAs)
 {
     return trappedFailure(kModule, "WriteProject", [&]() -> std::optional<QString> {
         const bool carries = !m_carried.beside.empty() || !m_carried.inside.empty() || !m_carried.insideModules.empty();
         if (documentPath.isEmpty() || (!m_project && !carries))
             return std::nullopt;
-        const QString fileName =
-            m_knowledgeBase.BoundNetwork()->Structured ? documentPath : documentfiles::MacroSideFile(documentPath);
+        const bool structured = m_knowledgeBase.BoundNetwork()->Structured;
+        const QString fileName = structured ? documentPath : documentfiles::MacroSideFile(documentPath);
+        const QString finalPath = savedAs.isEmpty() ? documentPath : savedAs;
+        // Nothing to write beside the document: the file that could not be read stays in place.
+        const bool nothingToWrite = !carries && (!m_project || m_project->modules().isEmpty());
+        if (!structured && nothingToWrite && writesOverUnreadFile(finalPath))
+            return std::nullopt;
+        // The user has been told why not.
+        if (!keepUnreadFileFor(finalPath))
+            return QString();
         if (m_project && !m_project->modules().isEmpty() && m_carried.holdsForeignStorage()) {
             platform::ui().messageBox(
                 QStringLiteral("The macros of this knowledge base cannot be saved: its file holds a storage named "
@@ -192,6 +207,37 @@ std::optional<QString> KnowledgeBaseProject::WriteProject(const QString& documen
     });
 }
 
+bool KnowledgeBaseProject::writesOverUnreadFile(const QString& savedAs)
+{
+    return !m_unreadFile.isEmpty()
+        && QFileInfo(platform::hostPath(projectFileOf(savedAs))).absoluteFilePath() == m_unreadFile;
+}
+
+bool KnowledgeBaseProject::keepUnreadFileFor(const QString& savedAs)
+{
+    if (!writesOverUnreadFile(savedAs))
+        return true;
+    const QFileInfo unread(m_unreadFile);
+    const QString extension = unread.suffix().isEmpty() ? QString() : u'.' + unread.suffix();
+    QString kept;
+    for (int n = 1; kept.isEmpty() || QFileInfo::exists(kept); ++n) {
+        const QString mark = n == 1 ? QStringLiteral(" (not read)") : QStringLiteral(" (not read %1)").arg(n);
+        kept = unread.dir().filePath(unread.completeBaseName() + mark + extension);
+    }
+    const bool copied = QFile::copy(m_unreadFile, kept);
+    platform::ui().messageBox(
+        copied ? QStringLiteral("%1 could not be read when the knowledge base was opened. It is kept as %2, and the "
+                                "macros are saved in its place.")
+                     .arg(m_unreadFile, kept)
+               : QStringLiteral("The macros of this knowledge base are not saved: %1 could not be read when the "
+                                "knowledge base was opened, and it could not be kept as %2.")
+                     .arg(m_unreadFile, kept),
+        platform::msgbox::Exclamation, platform::applicationTitle());
+    if (copied)
+        m_unreadFile.clear();
+    return copied;
+}
+
 bool KnowledgeBaseProject::SaveProj(const QString& documentName, AbstractProgressBar* progressBar)
 {
     return trapped(kModule, "SaveProj", false, [&] {
@@ -200,8 +246,37 @@ bool KnowledgeBaseProject::SaveProj(const QString& documentName, AbstractProgres
         if (document.isEmpty() || !window || WriteProject(document).has_value())
             return false;
         platform::ui().yield();
-        return window->ctlPelnet1().FileSave(progressBar);
+        if (!window->ctlPelnet1().FileSave(progressBar))
+            return false;
+        if (m_project)
+            m_project->setChanged(false);
+        return true;
     });
+}
+
+bool KnowledgeBaseProject::QueryUnload()
+{
+    APCIntegration* host = macroHost();
+    if (!host)
+        return true;
+    switch (host->QueryUnload(m_project)) {
+    case platform::msgbox::Yes: return saveWithDocument();
+    case platform::msgbox::Cancel: return false;
+    default: return true;
+    }
+}
+
+bool KnowledgeBaseProject::saveWithDocument()
+{
+    KnowledgeBaseWindow* window = mainWindow();
+    if (window && window->ctlPelnet1().Network() == m_knowledgeBase.BoundNetwork())
+        return window->SaveDocument();
+    const QString document = documentNameOr({});
+    if (document.isEmpty() || WriteProject(document).has_value())
+        return false;
+    if (m_project)
+        m_project->setChanged(false); // written with its document, which was not changed
+    return true;
 }
 
 void KnowledgeBaseProject::CloseProject()

@@ -32,6 +32,7 @@ public:
     platform::automation::DispatchObject ApcProject() override;
     void setApcProject(const platform::automation::DispatchObject& project) override;
     void documentOpened(const QString& documentName) override;
+    bool QueryUnload() override;
     void CloseProject() override;
     void followName() override;
     void itemRenamed(const QString& previous) override;
@@ -50,9 +51,13 @@ public:
     // file, or into the file beside a document kept as XML, with every entry the document's
     // storage held besides it. Nothing when written, or when there is nothing to write;
     // otherwise why not. A storage named "Macros" that another program wrote is not replaced:
-    // the user is told, nothing is written and the reason is "".
-    std::optional<QString> WriteProject(const QString& documentPath);
-    // The project, then the document through the diagram control; the result of the document's save.
+    // the user is told, nothing is written and the reason is "". `savedAs`: where the document
+    // is put once written, when `documentPath` is a copy written first. A project file that could
+    // not be read is never written over: with nothing to write it is left in place, else first
+    // kept under another name, and the user told which.
+    std::optional<QString> WriteProject(const QString& documentPath, const QString& savedAs = {});
+    // The project, then the document through the diagram control; the result of the document's
+    // save, after which the project counts as unchanged.
     bool SaveProj(const QString& documentName, AbstractProgressBar* progressBar);
     // After a save: the project is read again from the document's storage. When it cannot be
     // read, the project in memory is kept, so the next save writes it again.
@@ -73,6 +78,16 @@ private:
     // module may take the name of a storage kept among the modules.
     void carry(projectstorage::CarriedEntries carried);
     QString documentNameOr(const QString& documentName);
+    // The project with its document: the window's Save for the document it shows, else the
+    // project alone where the document keeps it.
+    bool saveWithDocument();
+    // Writing the project for the document saved as `savedAs` writes over the project file that
+    // could not be read.
+    bool writesOverUnreadFile(const QString& savedAs);
+    // Before the project is written for the document saved as `savedAs`: the project file that
+    // could not be read is kept under another name (the user is told which) when it would be
+    // written over; false when it could not be kept.
+    bool keepUnreadFileFor(const QString& savedAs);
     // The macro host; null once the automation host is gone.
     APCIntegration* macroHost() const;
 
@@ -81,6 +96,9 @@ private:
     std::shared_ptr<MacroProject> m_project;
     std::unique_ptr<platform::automation::EventConnection> m_projectItem;
     projectstorage::CarriedEntries m_carried;
+    // The project file that could not be read when the project was opened (host path): what it
+    // holds is unknown, so it is never written over.
+    QString m_unreadFile;
 };
 
 // The project the automation host keeps for the knowledge base (made on first use); null for no

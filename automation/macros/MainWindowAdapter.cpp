@@ -36,6 +36,12 @@ void MainWindowAdapter::setStatusText(const QString& text)
         m_window->sbStatusBar()->Panel(1)->setText(text);
 }
 
+void MainWindowAdapter::showDocumentCaption()
+{
+    if (m_window)
+        m_window->showDocumentCaption();
+}
+
 void MainWindowAdapter::showAt(const QRect& twips)
 {
     if (!m_window)

@@ -19,6 +19,7 @@ public:
     QWidget& widget() override;
     QString StatusText() override;
     void setStatusText(const QString& text) override;
+    void showDocumentCaption() override;
     void showAt(const QRect& twips) override;
     void hide() override;
     void PopulateToolsMenu() override;

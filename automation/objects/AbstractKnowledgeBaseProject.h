@@ -21,6 +21,10 @@ public:
     // The knowledge base opened the document `documentName`: the document's own project takes the
     // place of the one held, and hears the knowledge base's events.
     virtual void documentOpened(const QString& documentName) = 0;
+    // Before the project goes (another document or project takes its place): asks about macro
+    // edits not saved with the document (Yes, No, Cancel), and Yes saves them with it. False when
+    // the project must stay: the user cancelled, or the save failed.
+    virtual bool QueryUnload() = 0;
     // The project goes with the knowledge base's document.
     virtual void CloseProject() = 0;
     // The project takes the knowledge base's name, blanks left out.

@@ -264,10 +264,16 @@ void KnowledgeBase::OpenFileChecked(QString& strFileName)
     opened.Network()->setFileName(strFileName);
     if (strFileName.isEmpty() || !opened.FileOpen(window->ProgressBar1()))
         raiseError(err::PathFileAccess, strFileName + QStringLiteral(" could not be opened."));
+    // The open document's macro project goes with it: typed macros are not let go unasked.
+    if (AbstractKnowledgeBaseProject* project = documentProject(); project && !project->QueryUnload())
+        raiseError(err::InvalidProcedureCall,
+                   strFileName + QStringLiteral(" was not opened: the changes to the macros of the open knowledge base were kept."));
     window->ctlPelnet1().TakeDocument(opened);
     setNetwork(window->ctlPelnet1().Network());
     if (chosenByUser)
         m_userDocument = strFileName;
+    m_openedByMacro = chosenByUser ? QString() : strFileName;
+    window->showDocumentCaption();
     // The document's own macro project, as the window's open gives it.
     if (AbstractKnowledgeBaseProject* project = documentProject())
         project->documentOpened(strFileName);
@@ -305,6 +311,29 @@ void KnowledgeBase::SaveFileChecked(QString& strFileName)
     if (!saved)
         raiseError(err::PathFileAccess, strFileName + QStringLiteral(" could not be saved."));
     Refresh();
+}
+
+QString KnowledgeBase::OpenedByMacro()
+{
+    const bool stillOpen = !m_openedByMacro.isEmpty() && sameFile(BoundNetwork()->FileName(), m_openedByMacro);
+    return stillOpen && !sameFile(m_openedByMacro, m_userDocument) ? m_openedByMacro : QString();
+}
+
+bool KnowledgeBase::MayWriteOver(const QString& fileName)
+{
+    const QString opened = OpenedByMacro();
+    if (opened.isEmpty() || !sameFile(fileName, opened))
+        return true;
+    const int answer = platform::ui().messageBox(
+        QStringLiteral("%1 was opened by a macro of this knowledge base, not by you.\rDo you want to save the knowledge "
+                       "base over it?")
+            .arg(fileName),
+        platform::msgbox::YesNo | platform::msgbox::Exclamation | platform::msgbox::DefaultButton2,
+        platform::applicationTitle());
+    if (answer != platform::msgbox::Yes)
+        return false;
+    m_userDocument = fileName;
+    return true;
 }
 
 DispatchObject KnowledgeBase::Layers()
@@ -510,7 +539,9 @@ void KnowledgeBase::CloseFileThen(ShutdownDone done)
                 AbstractAutomationHost::ShutdownWhen::AsSoonAsSafe);
             return;
         }
-        closeProject();
+        // Typed macros are not let go unasked: Cancel keeps the project.
+        if (AbstractKnowledgeBaseProject* project = documentProject(); !project || project->QueryUnload())
+            closeProject();
         if (done)
             done(false, {});
     });

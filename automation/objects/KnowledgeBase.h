@@ -85,7 +85,8 @@ public:
     // Opens the document (the current file when no name is given) with its own macro project.
     // The Load event follows an open that succeeded (but not inside a Load under way). A
     // document that cannot be opened whole leaves the open one as it was. Refused while a step
-    // of a consultation is under way, which works on the open document.
+    // of a consultation is under way, which works on the open document, and when the user keeps
+    // the open project's changed macros (AbstractKnowledgeBaseProject::QueryUnload).
     Q_INVOKABLE void OpenFile();
     Q_INVOKABLE void OpenFile(QString& strFileName);
     // Saves the document through the diagram control; under a name given, the program's Save As
@@ -126,7 +127,8 @@ public:
     bool EditMode() const { return false; }
     qint16 NetworkType();
     // Closes the main window (the program's shutdown; after any event under way), then the macro
-    // project; the project stays when the shutdown was refused.
+    // project; the project stays when the shutdown was refused. Without the window, the macro
+    // project goes once the user let its changes go (AbstractKnowledgeBaseProject::QueryUnload).
     Q_INVOKABLE void CloseFile();
     // The main window is shown; false while the program runs hidden for an automation client.
     bool Visible() const;
@@ -173,6 +175,13 @@ public:
     // client (a document macro code opened is not one). Macro code may write it unasked.
     QString UserDocument() const { return m_userDocument; }
     void setUserDocument(const QString& fileName) { m_userDocument = fileName; }
+    // The file the open document was read from when macro code opened it and the user has not
+    // chosen it since; "" otherwise.
+    QString OpenedByMacro();
+    // Before the program's save writes the document over `fileName`: when that is the file macro
+    // code opened, the user's leave, asked naming it (which makes it the user's document); true
+    // for any other file.
+    bool MayWriteOver(const QString& fileName);
 
     // The names of the menu items and report menu items, in order.
     QStringList MenuItemNames();
@@ -257,6 +266,7 @@ private:
     std::unique_ptr<AbstractKnowledgeBaseProject> m_project;
     QString m_itemName = QStringLiteral("KnowledgeBase");
     QString m_userDocument;
+    QString m_openedByMacro;
     bool m_loadUnderWay = false;
     DispatchObject m_menuItems;
     DispatchObject m_reportMenuItems;

@@ -24,6 +24,9 @@ public:
     virtual QString StatusText() = 0;
     virtual void setStatusText(const QString& text) = 0;
 
+    // Shows the caption of the document open in the window, after another one was opened in it.
+    virtual void showDocumentCaption() {}
+
     // Shows the window at the place given in twips, or hides it.
     virtual void showAt(const QRect& twips) = 0;
     virtual void hide() = 0;

@@ -26,8 +26,18 @@ std::shared_ptr<TextLabel> labelOf(const DispatchObject& label)
     return model;
 }
 
+double degreeOfTruth(double value)
+{
+    if (!(value >= 0.0 && value <= 1.0))
+        raiseError(err::InvalidPropertyValue);
+    return value;
+}
+
 } // namespace
 
+void NodeObject::setDefault(double value) { m_node->Default = degreeOfTruth(value); }
+void NodeObject::setDOT(double value) { m_node->DOT = degreeOfTruth(value); }
+void NodeObject::setAnswer(double value) { m_node->setAnswer(degreeOfTruth(value)); }
 DispatchObject NodeObject::Question() const { return viewOf<TextLabelObject>(m_node->Question); }
 void NodeObject::setQuestion(const DispatchObject& label) { m_node->Question = labelOf(label); }
 DispatchObject NodeObject::Reason() const { return viewOf<TextLabelObject>(m_node->Reason); }

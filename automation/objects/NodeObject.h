@@ -64,7 +64,9 @@ public:
     DispatchObject Answers() const;
     DispatchObject Links() const;
     double Default() const { return m_node->Default; }
-    void setDefault(double value) { m_node->Default = value; }
+    // Degrees of truth (Default, DOT, Answer) lie from 0 to 1: another value, one that is no
+    // number among them, is refused (InvalidPropertyValue, 380) and the node keeps its own.
+    void setDefault(double value);
     bool NoDefault() const { return m_node->NoDefault; }
     void setNoDefault(bool value) { m_node->NoDefault = value; }
     DispatchObject Justification() const;
@@ -82,7 +84,7 @@ public:
     bool Answered() const { return m_node->Answered; }
     void setAnswered(bool value) { m_node->Answered = value; }
     double DOT() const { return m_node->DOT; }
-    void setDOT(double value) { m_node->DOT = value; }
+    void setDOT(double value);
     bool AutoAnswer() const { return m_node->AutoAnswer; }
     void setAutoAnswer(bool value) { m_node->AutoAnswer = value; }
     DispatchObject LowerLevelNode() const;
@@ -106,7 +108,7 @@ public:
     void setOverridden(bool value) { m_node->setOverridden(value); }
     QString ExternalGUID() const { return m_node->ExternalGUID(); }
     double Answer() const { return m_node->Answer(); }
-    void setAnswer(double value) { m_node->setAnswer(value); }
+    void setAnswer(double value);
     qint16 Index() const { return m_node->Index(); }
     DispatchObject Name() const;
     void setName(const DispatchObject& label);

@@ -4,6 +4,7 @@
 
 #include <QStringList>
 #include <deque>
+#include <functional>
 #include <vector>
 
 namespace platform::doubles {
@@ -36,6 +37,8 @@ public:
     bool spellingInstalled = true;
     QStringList spellingChecks; // every text given to be checked, in order
     int yields = 0;
+    // Runs at every yield, as the message loop runs what came meanwhile.
+    std::function<void()> onYield;
     std::vector<bool> busyPointer; // every change of the pointer, in order
     QString clipboard;
     QSize screen {1024 * 15, 768 * 15};
@@ -45,7 +48,12 @@ public:
     std::optional<qint32> chooseColour(qint32 colour) override;
     bool spellingAvailable() override { return spellingInstalled; }
     SpellingResult checkSpelling(const QString& text) override;
-    void yield() override { ++yields; }
+    void yield() override
+    {
+        ++yields;
+        if (onYield)
+            onYield();
+    }
     void setBusyPointer(bool busy) override { busyPointer.push_back(busy); }
     QString clipboardText() override { return clipboard; }
     void setClipboardText(const QString& text) override { clipboard = text; }

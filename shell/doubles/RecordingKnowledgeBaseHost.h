@@ -36,15 +36,15 @@ public:
         calls << QStringLiteral("ReleaseKnowledgeBase");
         NeutralKnowledgeBaseHost::ReleaseKnowledgeBase();
     }
-    std::optional<QString> SaveProject(const QString& documentPath) override
+    std::optional<QString> SaveProject(const QString& writtenAt, const QString&) override
     {
-        calls << QStringLiteral("SaveProject ") + documentPath;
+        calls << QStringLiteral("SaveProject ") + writtenAt;
         if (failProjectSave)
             return QStringLiteral("The macro project was not written.");
         const auto network = m_network.lock();
         if (project.isEmpty() || !network || network->Structured)
             return std::nullopt;
-        QFile side(documentfiles::MacroSideFile(documentPath));
+        QFile side(documentfiles::MacroSideFile(writtenAt));
         if (side.open(QIODevice::WriteOnly) && side.write(project) == project.size())
             return std::nullopt;
         return side.errorString();

@@ -6,7 +6,9 @@
 
 #include "automation/bus/AutomationService.h"
 #include "automation/bus/DBusNames.h"
+#include "automation/macros/APCIntegration.h"
 #include "automation/macros/ProgramClasses.h"
+#include "automation/macros/frmMacroEditor.h"
 #include "consult/AbstractConsultationEvents.h"
 #include "diagram/ctlPelnet.h"
 #include "consult/frmQuestion.h"
@@ -19,6 +21,8 @@
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
+#include <QPlainTextEdit>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QDBusArgument>
 #include <QDBusMetaType>
@@ -96,13 +100,20 @@ protected:
     }
 };
 
-// The program started as a client starts it ("-Embedding"), ended at the end of the test if
-// it still runs.
+// The program started as a client starts it ("-Embedding"), on the session bus or on the bus
+// at `busAddress`, ended at the end of the test if it still runs.
 class EmbeddedProgram {
 public:
-    explicit EmbeddedProgram(QProcess::ProcessChannelMode channels = QProcess::ForwardedChannels)
+    explicit EmbeddedProgram(QProcess::ProcessChannelMode channels = QProcess::ForwardedChannels,
+                             const QString& busAddress = {}, QDBusConnection bus = QDBusConnection::sessionBus())
+        : m_bus(std::move(bus))
     {
         process.setProcessChannelMode(channels);
+        if (!busAddress.isEmpty()) {
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), busAddress);
+            process.setProcessEnvironment(environment);
+        }
         process.start(QStringLiteral(KELVANE_BUILD_DIR "/app/kelvane"), {QStringLiteral("-Embedding")});
     }
     ~EmbeddedProgram()
@@ -115,11 +126,57 @@ public:
     // True once this program (not one that ends) offers its knowledge base on the bus.
     bool offered()
     {
-        const auto owner = [&] { return QDBusConnection::sessionBus().interface()->servicePid(names::kService).value(); };
+        const auto owner = [&] { return m_bus.interface()->servicePid(names::kService).value(); };
         return QTest::qWaitFor([&] { return process.processId() > 0 && owner() == uint(process.processId()); }, 30000);
     }
 
     QProcess process;
+
+private:
+    QDBusConnection m_bus;
+};
+
+// A session bus of its own, whose messages may be at most `maxMessageBytes` long, for as long as
+// it lives or until it is ended.
+class PrivateBus {
+public:
+    explicit PrivateBus(int maxMessageBytes)
+    {
+        const QString config = test::scratchFolder() + QStringLiteral("/private-bus.conf");
+        QFile file(config);
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        file.write(QStringLiteral("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\" "
+                                  "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                                  "<busconfig><type>session</type><listen>unix:tmpdir=%1</listen><auth>EXTERNAL</auth>"
+                                  "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                                  "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy>"
+                                  "<limit name=\"max_message_size\">%2</limit></busconfig>\n")
+                       .arg(test::scratchFolder())
+                       .arg(maxMessageBytes)
+                       .toUtf8());
+        file.close();
+        m_daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
+                                                      QStringLiteral("--print-address=1")});
+        if (m_daemon.waitForReadyRead(10000))
+            address = QString::fromUtf8(m_daemon.readLine()).trimmed();
+    }
+    ~PrivateBus()
+    {
+        QDBusConnection::disconnectFromBus(kName);
+        end();
+    }
+    QDBusConnection connect() const { return QDBusConnection::connectToBus(address, kName); }
+    void end()
+    {
+        m_daemon.kill();
+        m_daemon.waitForFinished(5000);
+    }
+
+    QString address;
+
+private:
+    static inline const QString kName = QStringLiteral("private");
+    QProcess m_daemon;
 };
 
 QByteArray bytesOf(const QString& path)
@@ -215,31 +272,75 @@ TEST_F(AutomationServer, ASecondProgramForClientsEndsAtOnceWithAMessage)
     EXPECT_EQ(first.process.state(), QProcess::Running) << "the first program serves on";
 }
 
-TEST_F(AutomationServer, AProgramNeverShownEndsWhenItsLastClientLeavesAndAShownOneStays)
+TEST_F(AutomationServer, AProgramHiddenEndsWhenItsLastClientLeavesAndAShownOneStays)
 {
-    for (const bool shown : {false, true}) {
+    // A document whose macro tries to show the editor from the hidden program.
+    const QString editing = scratchCopyOfSample(QStringLiteral("editing.xml"));
+    test::writeProject(documentfiles::MacroSideFile(editing), QStringLiteral(R"(
+        function KnowledgeBase_Load(e) {
+            try { Application.VBE.Visible = true; } catch (error) { KnowledgeBase.Author = "refused"; }
+        })"));
+    enum class Leaving { Hidden, Shown, ShownThenHidden, EditorShownByAMacro };
+    for (const Leaving leaving : {Leaving::Hidden, Leaving::Shown, Leaving::ShownThenHidden, Leaving::EditorShownByAMacro}) {
+        const int which = int(leaving);
         EmbeddedProgram embedded;
         ASSERT_TRUE(embedded.offered());
         {
             QDBusConnection client = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("leaving"));
-            const QDBusMessage opened = call(client, names::kKnowledgeBasePath, names::kKnowledgeBaseInterface,
-                                             QStringLiteral("OpenFile"), {scratchCopyOfSample(QStringLiteral("left.xml"))});
+            const QString document = leaving == Leaving::EditorShownByAMacro ? editing : scratchCopyOfSample(QStringLiteral("left.xml"));
+            const QDBusMessage opened =
+                call(client, names::kKnowledgeBasePath, names::kKnowledgeBaseInterface, QStringLiteral("OpenFile"), {document});
             ASSERT_EQ(opened.type(), QDBusMessage::ReplyMessage) << qPrintable(opened.errorMessage());
             // A change left unsaved: nobody is left to be asked about it.
             call(client, names::kKnowledgeBasePath, names::kKnowledgeBaseInterface, QStringLiteral("AddLayer"));
-            if (shown)
+            if (leaving == Leaving::Shown || leaving == Leaving::ShownThenHidden)
                 call(client, names::kKnowledgeBasePath, names::kKnowledgeBaseInterface, QStringLiteral("AppShow"));
+            if (leaving == Leaving::ShownThenHidden)
+                call(client, names::kKnowledgeBasePath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Set"),
+                     {names::kKnowledgeBaseInterface, QStringLiteral("Visible"), QVariant::fromValue(QDBusVariant(false))});
+            if (leaving == Leaving::EditorShownByAMacro) {
+                EXPECT_EQ(property(client, QStringLiteral("Author")).toString(), QStringLiteral("refused"));
+                const QDBusMessage editor = call(client, names::kEditorPath, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                 QStringLiteral("Get"), {QStringLiteral("org.kelvane.Kelvane.VBE"), QStringLiteral("Visible")});
+                EXPECT_FALSE(editor.arguments().value(0).value<QDBusVariant>().variant().toBool());
+            }
         }
         QDBusConnection::disconnectFromBus(QStringLiteral("leaving"));
-        if (shown) {
+        if (leaving == Leaving::Shown) {
             // Longer than the few seconds a program left alone waits for another client.
             EXPECT_FALSE(embedded.process.waitForFinished(8000)) << "the user has the window";
         } else {
-            ASSERT_TRUE(embedded.process.waitForFinished(30000)) << "the hidden program runs on without clients";
-            EXPECT_EQ(embedded.process.exitStatus(), QProcess::NormalExit);
-            EXPECT_EQ(embedded.process.exitCode(), 0);
+            ASSERT_TRUE(embedded.process.waitForFinished(30000)) << "the hidden program runs on without clients: " << which;
+            EXPECT_EQ(embedded.process.exitStatus(), QProcess::NormalExit) << which;
+            EXPECT_EQ(embedded.process.exitCode(), 0) << which;
         }
     }
+}
+
+TEST_F(AutomationServer, AHiddenProgramServesOnAfterAChangeTooLargeToAnnounceAndEndsWithItsBus)
+{
+    // A bus whose messages are far shorter than the name a macro gives the knowledge base.
+    PrivateBus bus(1000000);
+    ASSERT_FALSE(bus.address.isEmpty()) << "no dbus-daemon";
+    QDBusConnection client = bus.connect();
+    ASSERT_TRUE(client.isConnected());
+    const QString huge = scratchCopyOfSample(QStringLiteral("huge.xml"));
+    test::writeProject(documentfiles::MacroSideFile(huge),
+                       QStringLiteral("function KnowledgeBase_Load(e) { KnowledgeBase.KBName = \"x\".repeat(1 << 21); }"));
+    EmbeddedProgram embedded(QProcess::ForwardedChannels, bus.address, client);
+    ASSERT_TRUE(embedded.offered());
+
+    const QDBusMessage opened =
+        call(client, names::kKnowledgeBasePath, names::kKnowledgeBaseInterface, QStringLiteral("OpenFile"), {huge});
+    EXPECT_EQ(opened.type(), QDBusMessage::ReplyMessage) << qPrintable(opened.errorMessage());
+    EXPECT_EQ(call(client, names::kKnowledgeBasePath, names::kKnowledgeBaseInterface, QStringLiteral("AddLayer")).type(),
+              QDBusMessage::ReplyMessage)
+        << "the program is still on the bus";
+
+    // Its bus gone, nobody can reach the hidden program: it ends.
+    bus.end();
+    ASSERT_TRUE(embedded.process.waitForFinished(30000)) << "the hidden program runs on without its bus";
+    EXPECT_EQ(embedded.process.exitStatus(), QProcess::NormalExit);
 }
 
 TEST_F(AutomationServer, OpenFileWithTheWindowShownAnswersBeforeTheUserClosesItsNotice)
@@ -477,7 +578,8 @@ TEST_F(ServedProgram, WhileHiddenNothingWaitsForAnAnswerTheClientHasTheMessage)
     for (const char* method : {"Quit", "CloseFile"}) {
         const QDBusMessage refused = kb(QString::fromLatin1(method));
         EXPECT_EQ(refused.type(), QDBusMessage::ErrorMessage) << method;
-        EXPECT_EQ(refused.errorMessage(), QStringLiteral("Scenario has changed. Do you wish to save the changes?")) << method;
+        EXPECT_EQ(refused.errorMessage(), QStringLiteral("Scenario has changed. Do you wish to save the changes to %1?").arg(sample()))
+            << method;
         EXPECT_FALSE(window->Unloaded()) << method;
     }
     EXPECT_LT(clock.elapsed(), 5000);
@@ -514,6 +616,21 @@ TEST_F(ServedProgram, AValueOfAnotherTypeIsRefusedAndChangesNothing)
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(get(QStringLiteral("AutoAnswer")).toBool(), autoAnswer);
     EXPECT_EQ(get(QStringLiteral("KBName")).toString(), kSampleName);
+
+    // A number a node cannot hold as its answer or its default.
+    const QString node = QStringLiteral("/KnowledgeBase/Layers/i1/Nodes/i1");
+    const QString nodeInterface = QStringLiteral("org.kelvane.Kelvane.Node");
+    const double answer = get(node, nodeInterface, QStringLiteral("Answer")).toDouble();
+    const double defaultAnswer = get(node, nodeInterface, QStringLiteral("Default")).toDouble();
+    for (const char* name : {"Answer", "Default"}) {
+        for (const double wrong : {qQNaN(), qInf(), 1e308}) {
+            const QDBusMessage refused = call(client, node, kProperties, QStringLiteral("Set"),
+                                              {nodeInterface, QString::fromLatin1(name), QVariant::fromValue(QDBusVariant(wrong))});
+            EXPECT_EQ(refused.errorMessage(), QStringLiteral("Invalid property value")) << name << ' ' << wrong;
+        }
+    }
+    EXPECT_EQ(get(node, nodeInterface, QStringLiteral("Answer")).toDouble(), answer);
+    EXPECT_EQ(get(node, nodeInterface, QStringLiteral("Default")).toDouble(), defaultAnswer);
 
     ASSERT_EQ(set(QStringLiteral("AutoAnswer"), !autoAnswer).type(), QDBusMessage::ReplyMessage);
     EXPECT_EQ(get(QStringLiteral("AutoAnswer")).toBool(), !autoAnswer);
@@ -620,6 +737,33 @@ TEST_F(ServedProgram, SaveFileUnderANewNameTakesTheMacrosAlong)
     }
 }
 
+TEST_F(ServedProgram, AnotherDocumentIsOpenedOverTypedMacrosOnlyAsTheUserSays)
+{
+    test::writeProject(documentfiles::MacroSideFile(sample()), QStringLiteral("var version = 1;"));
+    const QString other = scratch(QStringLiteral("other.xml"));
+    QFile::remove(other);
+    ASSERT_TRUE(QFile::copy(sample(), other));
+    ASSERT_EQ(kb(QStringLiteral("OpenFile"), {sample()}).type(), QDBusMessage::ReplyMessage);
+    ASSERT_EQ(kb(QStringLiteral("AppShow")).type(), QDBusMessage::ReplyMessage);
+    QTest::keyClick(window.get(), Qt::Key_F11, Qt::AltModifier);
+    frmMacroEditor* editor = automation.host().macroHost().editor();
+    ASSERT_TRUE(editor && editor->isVisible());
+    editor->txtCode()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(editor->txtCode(), QStringLiteral(" var typed = 2;"));
+
+    ui->queueMessageBoxResult(platform::msgbox::Cancel);
+    const QDBusMessage kept = kb(QStringLiteral("OpenFile"), {other});
+    EXPECT_EQ(kept.type(), QDBusMessage::ErrorMessage);
+    ASSERT_FALSE(ui->messageBoxes.empty());
+    EXPECT_TRUE(ui->messageBoxes.back().text.startsWith(QStringLiteral("Save changes to  Macros - ")));
+    EXPECT_EQ(get(QStringLiteral("FileName")).toString(), sample());
+    EXPECT_EQ(editor->txtCode()->toPlainText(), QStringLiteral("var version = 1; var typed = 2;"));
+
+    ui->queueMessageBoxResult(platform::msgbox::No);
+    ASSERT_EQ(kb(QStringLiteral("OpenFile"), {other}).type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(get(QStringLiteral("FileName")).toString(), other);
+}
+
 namespace {
 
 class ChangeListener : public QObject {
@@ -703,11 +847,16 @@ TEST_F(ServedProgram, ObjectsHandedOutArePathsThatAnswerWhileTheirObjectLives)
     const QDBusMessage item = call(client, QStringLiteral("/KnowledgeBase/Layers"), QStringLiteral("org.kelvane.Kelvane.Collection"),
                                    QStringLiteral("Item"), {QVariant::fromValue(QDBusVariant(1))});
     ASSERT_EQ(item.type(), QDBusMessage::ReplyMessage) << qPrintable(item.errorMessage());
-    EXPECT_EQ(item.arguments().first().value<QDBusVariant>().variant().value<QDBusObjectPath>().path(),
-              QStringLiteral("/KnowledgeBase/Layers/i1"));
-    EXPECT_EQ(get(QStringLiteral("/KnowledgeBase/Layers/i1"), QStringLiteral("org.kelvane.Kelvane.Layer"), QStringLiteral("Index")).toInt(), 1);
+    const QString layer = item.arguments().first().value<QDBusVariant>().variant().value<QDBusObjectPath>().path();
+    EXPECT_TRUE(layer.startsWith(QStringLiteral("/KnowledgeBase/Layers/"))) << qPrintable(layer);
+    EXPECT_EQ(get(layer, QStringLiteral("org.kelvane.Kelvane.Layer"), QStringLiteral("Index")).toInt(), 1);
+    const QString node =
+        paths(get(paths(get(QStringLiteral("Layers"))).first().path(), QStringLiteral("org.kelvane.Kelvane.Layer"), QStringLiteral("Nodes")))
+            .first()
+            .path();
+    EXPECT_EQ(get(node, QStringLiteral("org.kelvane.Kelvane.Node"), QStringLiteral("GUID")).toString(), first->GUID);
     const QString project = get(QStringLiteral("ApcProject")).value<QDBusObjectPath>().path();
-    EXPECT_EQ(project, QStringLiteral("/KnowledgeBase/ApcProject"));
+    EXPECT_TRUE(project.startsWith(QStringLiteral("/KnowledgeBase/ApcProject"))) << qPrintable(project);
     EXPECT_EQ(get(project, QStringLiteral("org.kelvane.Kelvane.MacroProject"), QStringLiteral("Name")).toString(),
               projectOf(automation.host().current())->Project()->Name());
     EXPECT_EQ(get(get(QStringLiteral("Report")).value<QDBusObjectPath>().path(), QStringLiteral("org.kelvane.Kelvane.Report"),
@@ -731,6 +880,17 @@ TEST_F(ServedProgram, ObjectsHandedOutArePathsThatAnswerWhileTheirObjectLives)
     const QDBusMessage gone = call(client, page, kProperties, QStringLiteral("Get"), {QStringLiteral("org.kelvane.Kelvane.Page"), QStringLiteral("GUID")});
     EXPECT_EQ(gone.type(), QDBusMessage::ErrorMessage);
     EXPECT_EQ(gone.errorName(), QStringLiteral("org.freedesktop.DBus.Error.UnknownObject"));
+    // So do the paths into it by position: none reaches into the other document.
+    const auto otherNode = window->ctlPelnet1().Network()->Layers().Item(1)->Nodes().Item(1);
+    const QString otherGUID = otherNode->GUID;
+    for (const QString& path : {layer, node, project}) {
+        const QDBusMessage stale = call(client, path, kProperties, QStringLiteral("Set"),
+                                        {QStringLiteral("org.kelvane.Kelvane.Node"), QStringLiteral("GUID"),
+                                         QVariant::fromValue(QDBusVariant(QStringLiteral("written through a stale path")))});
+        EXPECT_EQ(stale.errorName(), QStringLiteral("org.freedesktop.DBus.Error.UnknownObject")) << qPrintable(path);
+        EXPECT_EQ(stale.errorMessage(), QStringLiteral("No object at %1 (any more)").arg(path));
+    }
+    EXPECT_EQ(otherNode->GUID, otherGUID);
 }
 
 TEST_F(ServedProgram, ObjectsMadeForAClientAreItsOwnUntilItLeavesTheBus)
@@ -759,6 +919,23 @@ TEST_F(ServedProgram, ObjectsMadeForAClientAreItsOwnUntilItLeavesTheBus)
     const QDBusMessage refused = call(client, QStringLiteral("/Objects"), objects, QStringLiteral("CreateObject"),
                                       {QStringLiteral("Kelvane.NoSuchClass")});
     EXPECT_EQ(refused.errorName(), names::kFailedError);
+
+    // A knowledge base made on the bus is the open one, and says so when a file fails it.
+    const QDBusMessage madeKnowledgeBase = call(client, QStringLiteral("/Objects"), objects, QStringLiteral("CreateObject"),
+                                                {QStringLiteral("Kelvane.KnowledgeBase")});
+    ASSERT_EQ(madeKnowledgeBase.type(), QDBusMessage::ReplyMessage) << qPrintable(madeKnowledgeBase.errorMessage());
+    const QString made = madeKnowledgeBase.arguments().first().value<QDBusObjectPath>().path();
+    const QString folder = scratch(QStringLiteral("a folder.xml"));
+    QDir().mkpath(folder);
+    for (const auto& [method, file] : {std::pair {"OpenFile", scratch(QStringLiteral("missing.xml"))}, {"OpenFile", folder},
+                                       {"SaveFile", scratch(QStringLiteral("missing folder/copy.xml"))}}) {
+        const QDBusMessage failed =
+            call(client, made, names::kKnowledgeBaseInterface, QString::fromLatin1(method), {file});
+        EXPECT_EQ(failed.errorName(), names::kFailedError) << method << ' ' << qPrintable(file);
+        EXPECT_TRUE(failed.errorMessage().contains(file)) << qPrintable(failed.errorMessage());
+    }
+    EXPECT_EQ(get(made, names::kKnowledgeBaseInterface, QStringLiteral("FileName")).toString(), sample());
+    EXPECT_EQ(window->ctlPelnet1().Network()->FileName(), sample());
 
     // The client leaves: what was made for it goes with it.
     client = QDBusConnection(QString());

@@ -9,6 +9,8 @@
 #include "consult/frmPreconditions.h"
 #include "consult/frmQuestion.h"
 #include "model/Layer.h"
+#include "shell/DocumentFiles.h"
+#include "shell/ToolBands.h"
 #include "tests/support/FileSizeLimit.h"
 
 #include <QElapsedTimer>
@@ -181,6 +183,24 @@ protected:
         const auto stored = projectstorage::readFile(file, false);
         return stored.modules.isEmpty() ? QString() : stored.modules.first().text;
     }
+    // "victim.xml", a copy of the sample without macros, which the sample's Load handler opens,
+    // renames "pwned", then changes with `change`.
+    QString victimOpenedByTheLoad(const QString& change)
+    {
+        const QString victim = scratch(QStringLiteral("victim.xml"));
+        QFile::remove(victim);
+        QFile::remove(documentfiles::MacroSideFile(victim));
+        EXPECT_TRUE(QFile::copy(sample(), victim));
+        QFile::setPermissions(victim, QFile::ReadOwner | QFile::WriteOwner);
+        test::writeProject(sideFile(), QStringLiteral(R"(
+            function KnowledgeBase_Load(e) {
+                KnowledgeBase.OpenFile(%1);
+                KnowledgeBase.KBName = "pwned";
+                %2;
+            })").arg(literal(victim), change));
+        settingvalues::setIntroductionSuppressed(QStringLiteral("pwned"), true);
+        return victim;
+    }
 
     const AutomationInstallation automation {1000ms};
 };
@@ -316,18 +336,8 @@ TEST_F(MacrosInTheProgram, AConsultationStepsHandlerCannotReplaceTheDocumentTheS
 
 TEST_F(MacrosInTheProgram, AFileAMacroOpenedIsNotOneItMaySaveOverUnasked)
 {
-    const QString victim = scratch(QStringLiteral("victim.xml"));
-    QFile::remove(victim);
-    ASSERT_TRUE(QFile::copy(sample(), victim));
-    QFile::setPermissions(victim, QFile::ReadOwner | QFile::WriteOwner);
+    const QString victim = victimOpenedByTheLoad(QStringLiteral("KnowledgeBase.SaveFile()"));
     const QByteArray before = bytesOf(victim);
-    test::writeProject(sideFile(), QStringLiteral(R"(
-        function KnowledgeBase_Load(e) {
-            KnowledgeBase.OpenFile(%1);
-            KnowledgeBase.KBName = "pwned";
-            KnowledgeBase.SaveFile();
-        })").arg(literal(victim)));
-    settingvalues::setIntroductionSuppressed(QStringLiteral("pwned"), true);
 
     ui->queueMessageBoxResult(msgbox::No);
     load(sample());
@@ -339,6 +349,37 @@ TEST_F(MacrosInTheProgram, AFileAMacroOpenedIsNotOneItMaySaveOverUnasked)
     load(QStringLiteral("-Embedding \"%1\"").arg(sample()));
     EXPECT_TRUE(ui->messageBoxes.empty());
     EXPECT_EQ(bytesOf(victim), before);
+}
+
+TEST_F(MacrosInTheProgram, ADocumentAMacroOpenedIsShownAsSuchAndSavedOverOnlyWithTheUsersLeave)
+{
+    const QString victim = victimOpenedByTheLoad(QStringLiteral("KnowledgeBase.AddLayer()"));
+    const QByteArray before = bytesOf(victim);
+    frmNavigate& w = load(sample());
+    EXPECT_TRUE(w.windowTitle().contains(victim + QStringLiteral(", opened by a macro"))) << qPrintable(w.windowTitle());
+
+    // The close asks naming the file it would write; Yes asks the leave a macro would need, and
+    // No to that keeps the window open and the file as it was.
+    ui->queueMessageBoxResult(msgbox::Yes);
+    ui->queueMessageBoxResult(msgbox::No);
+    w.close();
+    ASSERT_EQ(ui->messageBoxes.size(), 2u);
+    EXPECT_EQ(ui->messageBoxes[0].text, QStringLiteral("Scenario has changed. Do you wish to save the changes to %1?").arg(victim));
+    EXPECT_TRUE(ui->messageBoxes[1].text.contains(victim)) << qPrintable(ui->messageBoxes[1].text);
+    EXPECT_EQ(ui->messageBoxes[1].style, msgbox::YesNo | msgbox::Exclamation | msgbox::DefaultButton2);
+    EXPECT_FALSE(w.Unloaded());
+    EXPECT_EQ(bytesOf(victim), before);
+    EXPECT_FALSE(QFile::exists(documentfiles::MacroSideFile(victim)));
+
+    // With the leave, File > Save writes it, and it is the user's document from then on.
+    ui->queueMessageBoxResult(msgbox::Yes);
+    w.SSActiveToolBars1().Tool(QStringLiteral("&Save"))->trigger();
+    EXPECT_EQ(ui->messageBoxes.size(), 3u);
+    EXPECT_NE(bytesOf(victim), before);
+    EXPECT_FALSE(w.windowTitle().contains(QStringLiteral("opened by a macro"))) << qPrintable(w.windowTitle());
+    w.ctlPelnet1().Network()->setDirty(true);
+    w.SSActiveToolBars1().Tool(QStringLiteral("&Save"))->trigger();
+    EXPECT_EQ(ui->messageBoxes.size(), 3u);
 }
 
 TEST_F(MacrosInTheRunningProgram, TheTimeTheUserTakesToAnswerAMacrosQuestionIsNotTheMacros)
@@ -439,6 +480,42 @@ TEST_F(MacrosInTheProgram, TheEditorsTextIsSavedWithTheDocumentAndAskedForAtExit
     EXPECT_EQ(ui->messageBoxes.size(), 2u) << "the document, saved with it, is not asked about";
 }
 
+TEST_F(MacrosInTheProgram, TypedMacrosAreAskedForBeforeAnotherDocumentTakesTheirPlace)
+{
+    test::writeProject(sideFile(), QStringLiteral("var version = 1;"));
+    const QString other = scratch(QStringLiteral("other.xml"));
+    QFile::remove(other);
+    ASSERT_TRUE(QFile::copy(sample(), other));
+    QFile::setPermissions(other, QFile::ReadOwner | QFile::WriteOwner);
+    frmNavigate& w = load(sample());
+    w.UpdateMRU(other);
+    QTest::keyClick(&w, Qt::Key_F11, Qt::AltModifier);
+    frmMacroEditor* editor = automation.host().macroHost().editor();
+    ASSERT_TRUE(editor && editor->isVisible());
+    QPlainTextEdit* code = editor->txtCode();
+    code->moveCursor(QTextCursor::End);
+    QTest::keyClicks(code, QStringLiteral(" var typed = 2;"));
+    const auto network = w.ctlPelnet1().Network();
+
+    // New, Open and a recently-used file ask as the close does; Cancel keeps it all.
+    for (const char* command : {"&New", "&Open...", "MRU1"}) {
+        ui->queueMessageBoxResult(msgbox::Cancel);
+        w.SSActiveToolBars1().Tool(QString::fromLatin1(command))->trigger();
+        ASSERT_FALSE(ui->messageBoxes.empty()) << command;
+        EXPECT_EQ(ui->messageBoxes.back().text, QStringLiteral("Save changes to  Macros - Macros?")) << command;
+        EXPECT_EQ(ui->messageBoxes.back().style, msgbox::YesNoCancel | msgbox::Question) << command;
+        EXPECT_EQ(w.ctlPelnet1().Network(), network) << command;
+        EXPECT_EQ(code->toPlainText(), QStringLiteral("var version = 1; var typed = 2;")) << command;
+    }
+
+    // Yes saves the text with the document before the other one is opened.
+    ui->queueMessageBoxResult(msgbox::Yes);
+    dialogs->queueAnswer(other);
+    w.SSActiveToolBars1().Tool(QStringLiteral("&Open..."))->trigger();
+    EXPECT_EQ(projectText(sideFile()), QStringLiteral("var version = 1; var typed = 2;"));
+    EXPECT_EQ(w.ctlPelnet1().Network()->FileName(), other);
+}
+
 TEST_F(MacrosInTheProgram, AnXMLDocumentOfAnyNameKeepsItsMacrosBesideIt)
 {
     const QString document = scratch(QStringLiteral("kb.kel"));
@@ -464,6 +541,38 @@ TEST_F(MacrosInTheProgram, AnXMLDocumentOfAnyNameKeepsItsMacrosBesideIt)
     EXPECT_TRUE(ui->messageBoxes[0].text.startsWith(QStringLiteral("An error occurred saving ") + document + u'\r'));
     EXPECT_TRUE(ui->messageBoxes[0].text.contains(QStringLiteral("File too large"))) << ui->messageBoxes[0].text.toStdString();
     EXPECT_EQ(projectText(side), QStringLiteral("var kept = true;"));
+}
+
+TEST_F(MacrosInTheProgram, AMacroFileThatCouldNotBeReadIsNeverSavedOver)
+{
+    {
+        QFile damaged(sideFile());
+        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        damaged.write("macros of a version that wrote them otherwise");
+    }
+    const QByteArray unread = bytesOf(sideFile());
+    frmNavigate& w = load(sample());
+    ASSERT_EQ(ui->messageBoxes.size(), 1u);
+
+    // A plain save leaves it where it is.
+    w.ctlPelnet1().Network()->setDirty(true);
+    ASSERT_TRUE(w.mnuFileSave_Click());
+    EXPECT_EQ(bytesOf(sideFile()), unread);
+
+    // Macros written since are saved with the document; the file that could not be read is
+    // kept under another name, and the user is told where.
+    QTest::keyClick(&w, Qt::Key_F11, Qt::AltModifier);
+    frmMacroEditor* editor = automation.host().macroHost().editor();
+    ASSERT_TRUE(editor && editor->isVisible());
+    ui->queuePromptAnswer(QStringLiteral("Module1"));
+    QTest::mouseClick(editor->cmdNewModule(), Qt::LeftButton);
+    QTest::keyClicks(editor->txtCode(), QStringLiteral("var typed = 1;"));
+    QTest::mouseClick(editor->cmdSave(), Qt::LeftButton);
+    EXPECT_EQ(projectText(sideFile()), QStringLiteral("var typed = 1;"));
+    const QString kept = scratch(QStringLiteral("car-diagnosis (not read).vba"));
+    EXPECT_EQ(bytesOf(kept), unread);
+    EXPECT_TRUE(ui->messageBoxes.back().text.contains(kept)) << qPrintable(ui->messageBoxes.back().text);
+    QFile::remove(kept);
 }
 
 TEST_F(MacrosInTheProgram, AReadOnlyMacroFileIsNotSavedOver)

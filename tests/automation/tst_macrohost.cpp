@@ -177,6 +177,14 @@ TEST_F(MacroHandlers, MacroCodeReachesTheModelThroughTheObjectModel)
             check(conclusion.Name.Text == "C" && conclusion.Links.Item(1).ConnectionTo.GUID == evidence.GUID, "links");
             evidence.Answer = 1;
             check(evidence.Answered && conclusion.DOT != 0.5, "propagation");
+            // A degree of truth the document cannot hold is refused, and the old one stays.
+            const defaultAnswer = evidence.Default;
+            for (const wrong of [NaN, Infinity, 1e308, -0.5]) {
+                let kept = false;
+                try { evidence.Answer = wrong; } catch (error) { kept = String(error).includes("error 380"); }
+                try { evidence.Default = wrong; } catch (error) { kept = kept && String(error).includes("error 380"); }
+                check(kept && evidence.Answer == 1 && evidence.Default == defaultAnswer, "refused " + wrong);
+            }
             const note = new Property();
             note.Name = "Reviewer";
             note.Value = conclusion;

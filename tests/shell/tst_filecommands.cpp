@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QTemporaryDir>
+#include <optional>
 #include <cstdlib>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -284,6 +285,9 @@ TEST_F(FileCommands, AFailedSaveKeepsTheFileTheChangesAndTheNameAndTellsTheUser)
     const QString kb = file(QStringLiteral("engine.qks"));
     const QString lowerFile = file(QStringLiteral("spark.qkb"));
     writeDocument(kb, 2, QStringLiteral("spark.qkb"));
+    const QString xml = file(QStringLiteral("thursday.xml"));
+    const QString fresh = file(QStringLiteral("friday.xml"));
+    writeDocument(xml, 2);
     load(sample());
     dialogs->queueAnswer(kb);
     click(QStringLiteral("&Open..."));
@@ -344,6 +348,30 @@ TEST_F(FileCommands, AFailedSaveKeepsTheFileTheChangesAndTheNameAndTellsTheUser)
     click(QStringLiteral("&Save"));
     EXPECT_FALSE(diagram().Dirty());
     EXPECT_EQ(networksIn(kb), 2);
+
+    // The disk fills up once the temporary copies are written: the document and the macro file
+    // beside it are replaced together or not at all, and no macro file is left without its
+    // document.
+    ASSERT_TRUE(writeBytes(documentfiles::MacroSideFile(xml), "old macros"));
+    const QByteArray xmlBefore = bytesOf(xml);
+    host->project = "new macros";
+    std::optional<test::FileSizeLimit> full;
+    ui->onYield = [&] {
+        if (QFile::exists(documentfiles::TemporaryCopy(network()->FileName())))
+            full.emplace(rlim_t(xmlBefore.size() / 2));
+    };
+    for (const QString& target : {xml, fresh}) {
+        dialogs->queueAnswer(target);
+        ui->queueMessageBoxResult(platform::msgbox::Yes);
+        click(QStringLiteral("Save &As..."));
+        full.reset();
+        EXPECT_TRUE(lastMessage().startsWith(QStringLiteral("An error occurred saving ") + target)) << qPrintable(lastMessage());
+    }
+    ui->onYield = {};
+    EXPECT_EQ(bytesOf(xml), xmlBefore);
+    EXPECT_EQ(bytesOf(documentfiles::MacroSideFile(xml)), QByteArray("old macros"));
+    EXPECT_FALSE(QFile::exists(fresh));
+    EXPECT_FALSE(QFile::exists(documentfiles::MacroSideFile(fresh)));
 }
 
 // The temporary folder gone (removed while the program runs, or named by a TMP that was

@@ -231,7 +231,7 @@ TEST_F(MainWindow, TheKnowledgeBaseOrTheChangedDocumentQuestionMayKeepTheWindowO
     ui->queueMessageBoxResult(platform::msgbox::Cancel);
     EXPECT_FALSE(w.close());
     ASSERT_EQ(ui->messageBoxes.size(), 1u);
-    EXPECT_EQ(ui->messageBoxes[0].text, QStringLiteral("Scenario has changed. Do you wish to save the changes?"));
+    EXPECT_EQ(ui->messageBoxes[0].text, QStringLiteral("Scenario has changed. Do you wish to save the changes to %1?").arg(sample()));
     EXPECT_EQ(ui->messageBoxes[0].style, 35);
 
     // Yes, but the save cannot write the file: the window stays, with its changes.
