@@ -562,6 +562,9 @@ bool CurlTransfer::body(const char* data, size_t length)
         m_bodyMessage = LocalFileWriter::kWriteFailedText;
     }
     m_received += qint64(length);
+    // Blocks are gathered for the control only while its Transfer event has listeners.
+    if (m_block.isEmpty() && !m_events.hearsTransfers())
+        return true;
     if (m_block.isEmpty())
         m_block = m_channel.takeBlock();
     m_block.append(data, qsizetype(length));
