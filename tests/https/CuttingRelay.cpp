@@ -1,9 +1,8 @@
 #include "tests/https/CuttingRelay.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
+#include "tests/https/LoopbackSockets.h"
+
 #include <poll.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,15 +12,6 @@ namespace kelvane::test {
 namespace {
 
 constexpr qint64 kRecordHeader = 5;
-
-sockaddr_in loopback(quint16 port)
-{
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(port);
-    return address;
-}
 
 bool sendAll(int socket, const char* data, qint64 length)
 {
@@ -41,13 +31,7 @@ CuttingRelay::CuttingRelay(quint16 serverPort, qint64 cutAt)
     : m_serverPort(serverPort)
     , m_cutAt(cutAt)
 {
-    m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address = loopback(0);
-    ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::listen(m_listener, 4);
-    socklen_t length = sizeof address;
-    ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);
-    m_port = ntohs(address.sin_port);
+    m_listener = listeningOnLoopback(m_port);
     m_thread = std::thread([this] { serve(); });
 }
 

@@ -1,5 +1,7 @@
 #include "tests/https/PeerProcess.h"
 
+#include "tests/https/LoopbackSockets.h"
+
 #include "tests/support/TestEnvironment.h"
 
 #include <QDir>
@@ -12,25 +14,10 @@
 
 #include <algorithm>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 namespace kelvane::test {
-
-namespace {
-
-sockaddr_in loopback(quint16 port)
-{
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(port);
-    return address;
-}
-
-} // namespace
 
 quint16 freePort() { return freePorts(1).first(); }
 
@@ -40,13 +27,9 @@ QList<quint16> freePorts(int count)
     QList<int> sockets;
     QList<quint16> ports;
     for (int i = 0; i < count; ++i) {
-        const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address = loopback(0);
-        ::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        socklen_t length = sizeof address;
-        ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
-        sockets.append(s);
-        ports.append(ntohs(address.sin_port));
+        quint16 port = 0;
+        sockets.append(boundOnLoopback(port));
+        ports.append(port);
     }
     for (const int s : sockets)
         ::close(s);
