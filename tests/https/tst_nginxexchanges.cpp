@@ -13,6 +13,7 @@
 #include <QFile>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/stat.h>
 
 using kelvane::plexant::CertificateStoreFolders;
 using kelvane::plexant::HTTPS;
@@ -356,5 +357,13 @@ TEST_F(NginxExchanges, ADownloadReplacesLocalFileOnlyOnceItsEndWasProven)
         EXPECT_EQ(fileContent(path), body);
         // Nothing else is left in the folder.
         EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList {QStringLiteral("kept.bin")});
+
+        // A pipe is no file to replace: refused at once rather than waited on for a reader.
+        const QString pipe = folder + QStringLiteral("/pipe");
+        ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        control.setLocalFile(pipe);
+        EXPECT_EQ(raisedBy([&] { kelvane::test::get(control, server->url(QStringLiteral("/hello.txt")), transport); }).number,
+                  raisedCode(302));
+        EXPECT_FALSE(QFileInfo(pipe).isFile());
     }
 }
