@@ -6,7 +6,8 @@
 // Prints the median of each with the processor time it used, each side's speed as a share of
 // curl's (1.00 = as fast as curl) and the load average beside the figures. Needs nginx,
 // openssl and curl on the path. Measure in a Release build:
-//     bench_https [rounds]   (default 7, at least 5)
+//     bench_https [rounds] [side]   (default 7 rounds, at least 5; a side's name, such as
+//                                    "second, listener", runs that side alone beside curl, to profile it)
 #include "bench/BenchTiming.h"
 #include "https/HTTPS.h"
 
@@ -138,6 +139,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const int rounds = std::max(kLeastRounds, argc > 1 ? std::atoi(argv[1]) : 7);
+    const QString onlySide = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     // In memory where the system has it, so no disk adds its noise to either side.
     QTemporaryDir folder(QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/bench_https-XXXXXX")
                                                                    : QDir::tempPath() + QStringLiteral("/bench_https-XXXXXX"));
@@ -194,13 +196,15 @@ int main(int argc, char** argv)
     }
     QThread::msleep(300);
 
-    const std::vector<std::pair<const char*, Fetch>> sides {
+    std::vector<std::pair<const char*, Fetch>> sides {
         {"curl", [&](const QString& url, const QString& copy) { return curlFetch(certificate, url, copy); }},
         {"own engine, listener", [](const QString& url, const QString& copy) { return controlFetch(false, true, url, copy); }},
         {"own engine", [](const QString& url, const QString& copy) { return controlFetch(false, false, url, copy); }},
         {"second, listener", [](const QString& url, const QString& copy) { return controlFetch(true, true, url, copy); }},
         {"second transport", [](const QString& url, const QString& copy) { return controlFetch(true, false, url, copy); }},
     };
+    if (!onlySide.isEmpty())
+        std::erase_if(sides, [&](const auto& side) { return qstrcmp(side.first, "curl") != 0 && onlySide != QLatin1String(side.first); });
     const std::vector<std::pair<const char*, QString>> schemes {
         {"http", QStringLiteral("http://127.0.0.1:%1/big.bin").arg(plainPort)},
         {"https", QStringLiteral("https://127.0.0.1:%1/big.bin").arg(securePort)},

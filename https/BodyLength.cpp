@@ -36,6 +36,12 @@ void BodyLength::header(const QByteArray& field, const QByteArray& value)
     m_length = length;
 }
 
+void BodyLength::noBodyFor(bool head, const QByteArray& status)
+{
+    if (head || status.startsWith("204") || status.startsWith("304"))
+        m_noBody = true;
+}
+
 std::optional<qint64> BodyLength::expected() const
 {
     if (m_noBody)

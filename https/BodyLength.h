@@ -15,10 +15,13 @@ public:
     void reset() { *this = BodyLength(); }
     // Each header of the reply, as it arrives.
     void header(const QByteArray& field, const QByteArray& value);
-    // The reply has no body (the answer to HEAD, a 204 or 304 status).
-    void setNoBody() { m_noBody = true; }
+    // The reply has no body, whatever its headers say: the answer to HEAD, or a status
+    // (code and reason) of 204 or 304.
+    void noBodyFor(bool head, const QByteArray& status);
     std::optional<qint64> expected() const;
     bool chunked() const { return m_chunked && !m_noBody; }
+    // The body runs until the connection closes.
+    bool untilClose() const { return !expected() && !chunked(); }
     bool broken() const { return m_lengthBroken && !m_coded; }
 
 private:

@@ -2,11 +2,13 @@
 
 #include "https/BodyLength.h"
 #include "https/CertificatePolicy.h"
+#include "https/ChunkedBody.h"
 #include "https/HeaderLine.h"
 #include "https/HttpUrl.h"
 #include "https/ResultCodes.h"
 #include "platform/TextEncoding.h"
 
+#include <QFile>
 #include <curl/curl.h>
 #include <openssl/ssl.h>
 
@@ -48,6 +50,16 @@ QByteArray statusText(const QByteArray& statusLine)
 {
     const qsizetype blank = statusLine.indexOf(' ');
     return blank < 0 ? QByteArray() : statusLine.mid(blank + 1);
+}
+
+// Whether cipher text of a record that has not ended waits in the hop's secure connection.
+bool recordUnfinished(CURL* easy)
+{
+    curl_tlssessioninfo* session = nullptr;
+    if (curl_easy_getinfo(easy, CURLINFO_TLS_SSL_PTR, &session) != CURLE_OK || !session
+        || session->backend != CURLSSLBACKEND_OPENSSL || !session->internals)
+        return false;
+    return SSL_has_pending(static_cast<SSL*>(session->internals)) == 1;
 }
 
 // Where an SSL context of a hop keeps its transfer, for the client-certificate callback.
@@ -92,7 +104,7 @@ std::optional<SendOptions> SendOptions::retryAfter(int code, quint32 sslSecurity
 
 QByteArray CurlTransfer::Target::url() const
 {
-    return scheme.toLower() + "://" + server + ':' + QByteArray::number(port) + path;
+    return scheme.toLower() + "://" + server + ':' + QByteArray::number(port) + HttpUrl::requestTarget(path);
 }
 
 bool CurlTransfer::Target::secure() const { return scheme.compare("https", Qt::CaseInsensitive) == 0; }
@@ -129,9 +141,10 @@ void CurlTransfer::status(const char* text)
 
 void CurlTransfer::run(WorkerResult& result)
 {
+    m_localFile = &result.localFile;
     QByteArray message;
     int code = perform(message);
-    closeLocalFile();
+    m_localFile = nullptr;
     if (code == code::Ok && m_bodyFailure != code::Ok) {
         code = m_bodyFailure;
         message = m_bodyMessage;
@@ -316,6 +329,10 @@ void CurlTransfer::configure(Handles& handles, const Target& target, bool creden
     curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this);
     curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, +[](void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t) -> int {
         auto* transfer = static_cast<CurlTransfer*>(self);
+        // After the last read the library tells its progress once more, while the secure
+        // connection still holds what the close left of a record.
+        if (transfer->m_target.secure())
+            transfer->m_recordUnfinished = recordUnfinished(transfer->m_easy);
         // What was gathered goes out whenever the library pauses to tell its progress.
         transfer->sendBlock();
         // An interrupt or a time-out of the control stops the transfer here.
@@ -353,13 +370,22 @@ int CurlTransfer::send(const Target& target, const SendOptions& options, bool cr
     m_redirect.reset();
     m_headersEnded = false;
     m_replyBroken = false;
+    m_replyProblem.clear();
     m_replyStarted = false;
+    m_untilClose = false;
+    m_recordUnfinished = false;
+    m_headerBytes = 0;
+    m_trailerBytes = 0;
     m_received = 0;
+    m_localFile->discard();
+    m_localFileFailed = false;
+    m_easy = handles.easy;
     configure(handles, target, credentials, body);
 
     status("Looking up the IP address");
-    const CURLcode outcome = curl_easy_perform(handles.easy);
+    CURLcode outcome = curl_easy_perform(handles.easy);
     m_policy = nullptr;
+    m_easy = nullptr;
     // A followed redirect ends at its headers: its body was refused.
     if (m_redirect && (outcome == CURLE_OK || outcome == CURLE_WRITE_ERROR))
         return code::Ok;
@@ -369,10 +395,12 @@ int CurlTransfer::send(const Target& target, const SendOptions& options, bool cr
         message.clear();
         return kConnectionAborted;
     }
+    // Nor is a body without a length whole when the close cut it in the middle of a TLS record.
+    if (outcome == CURLE_OK && m_untilClose && m_recordUnfinished)
+        outcome = CURLE_PARTIAL_FILE;
     sendBlock();
     if (m_replyStarted || outcome == CURLE_OK) {
         reportHeaders();
-        closeLocalFile();
         fire([](EngineEvents& events) { events.endTransfer(1); });
         status("Closing the connection to the server.");
         status("Successfully closed the connection to the server.");
@@ -401,7 +429,11 @@ int CurlTransfer::send(const Target& target, const SendOptions& options, bool cr
     case CURLE_RECV_ERROR:
     case CURLE_PARTIAL_FILE: return kConnectionAborted;
     case CURLE_WRITE_ERROR:
-        return m_replyBroken ? kInvalidServerResponse : m_bodyFailure != 0 ? m_bodyFailure : kInternalError;
+        if (m_replyBroken) {
+            message = m_replyProblem;
+            return kInvalidServerResponse;
+        }
+        return m_bodyFailure != 0 ? m_bodyFailure : kInternalError;
     case CURLE_SSL_CERTPROBLEM: return kClientCertificateNeeded;
     case CURLE_SSL_CONNECT_ERROR:
     case CURLE_PEER_FAILED_VERIFICATION:
@@ -432,8 +464,23 @@ int CurlTransfer::clientCertificateWanted(SSL* connection, X509** certificate, E
     return 1;
 }
 
+bool CurlTransfer::withinCap(qint64& taken, const QByteArray& line, qint64 cap)
+{
+    taken += line.size() + 2;
+    if (taken <= cap)
+        return true;
+    m_replyBroken = true;
+    m_replyProblem = "Received headers are too long.";
+    return false;
+}
+
 bool CurlTransfer::headerLine(const QByteArray& line)
 {
+    // The trailer of a chunked body: counted, not kept.
+    if (m_headersEnded)
+        return withinCap(m_trailerBytes, line, ChunkedBody::kMaxTrailer);
+    if (!withinCap(m_headerBytes, line, HeaderLine::kMaxReplyBytes))
+        return false;
     if (line.startsWith("HTTP/")) {
         // A new reply: an interim one replaces what came before.
         if (!m_statusLine.isEmpty()) {
@@ -472,6 +519,8 @@ bool CurlTransfer::endOfHeaders()
         m_replyBroken = true;
         return false;
     }
+    length.noBodyFor(m_request.verb == "HEAD", statusText(m_statusLine));
+    m_untilClose = length.untilClose();
     const bool fetching = m_request.verb == "GET" || m_request.verb == "HEAD";
     if (!location.isEmpty()
         && redirects::followable(m_request.followRedirects, fetching, m_statusLine, m_target.scheme, m_target.url(), location)) {
@@ -500,23 +549,22 @@ bool CurlTransfer::body(const char* data, size_t length)
     if (m_redirect)
         return false;
     reportHeaders();
-    if (!m_request.localFile.isEmpty() && !m_localFile && !m_localFileFailed) {
-        auto file = std::make_unique<QFile>(platform::encoding::fromAnsi(m_request.localFile));
-        if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            m_localFileFailed = true;
-            m_bodyFailure = code::FileFailed;
-            m_bodyMessage = "Can't open local file for writing.";
-            return false;
-        }
-        m_localFile = std::move(file);
+    if (!m_request.localFile.isEmpty() && !m_localFile->isOpen() && !m_localFileFailed
+        && !m_localFile->open(platform::encoding::fromAnsi(m_request.localFile))) {
+        m_localFileFailed = true;
+        m_bodyFailure = code::FileFailed;
+        m_bodyMessage = "Can't open local file for writing.";
+        return false;
     }
-    if (m_localFile && m_localFile->write(data, qint64(length)) != qint64(length)) {
-        closeLocalFile();
+    if (m_localFile->isOpen() && !m_localFileFailed && !m_localFile->write(data, qint64(length))) {
         m_localFileFailed = true;
         m_bodyFailure = code::WriteFailed;
-        m_bodyMessage = "Error writing to LocalFile.";
+        m_bodyMessage = LocalFileWriter::kWriteFailedText;
     }
     m_received += qint64(length);
+    // Blocks are gathered for the control only while its Transfer event has listeners.
+    if (m_block.isEmpty() && !m_events.hearsTransfers())
+        return true;
     if (m_block.isEmpty())
         m_block = m_channel.takeBlock();
     m_block.append(data, qsizetype(length));
@@ -537,7 +585,5 @@ void CurlTransfer::sendBlock()
         channel->giveBack(std::move(block));
     }, weight);
 }
-
-void CurlTransfer::closeLocalFile() { m_localFile.reset(); }
 
 } // namespace kelvane::plexant

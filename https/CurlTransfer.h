@@ -2,11 +2,11 @@
 
 #include "https/Certificate.h"
 #include "https/EngineEvents.h"
+#include "https/LocalFileWriter.h"
 #include "https/RedirectRules.h"
 #include "https/WorkerChannel.h"
 
 #include <QByteArray>
-#include <QFile>
 #include <QList>
 #include <atomic>
 #include <functional>
@@ -72,10 +72,12 @@ struct SendOptions {
 };
 
 // The outcome, filled by the worker; `done` is set last, on the control's thread after the
-// worker's last event (or by the worker once the channel is cancelled).
+// worker's last event (or by the worker once the channel is cancelled). The local file the
+// worker wrote is settled on the control's thread once the worker has ended.
 struct WorkerResult {
     int code = 0;
     QByteArray message;
+    LocalFileWriter localFile;
     std::atomic<bool> done {false};
 };
 
@@ -120,7 +122,9 @@ private:
     void reportHeaders();
     bool body(const char* data, size_t length);
     void sendBlock();
-    void closeLocalFile();
+    // Counts a header or trailer line against its cap; false (the reply refused) past it.
+    bool withinCap(qint64& taken, const QByteArray& line, qint64 cap);
+
     static int clientCertificateWanted(SSL* connection, X509** certificate, EVP_PKEY** key);
 
     WorkerRequest m_request;
@@ -129,6 +133,7 @@ private:
     std::function<void(QByteArray)> m_setStatusLine;
 
     // The hop under way.
+    void* m_easy = nullptr; // the library's handle of it
     Target m_target;
     SendOptions m_options;
     CertificatePolicy* m_policy = nullptr; // of a secure hop, while it runs
@@ -139,11 +144,16 @@ private:
     std::optional<QByteArray> m_redirect; // where a followed redirect leads
     bool m_headersEnded = false;          // the final reply's blank line came
     bool m_replyBroken = false;           // refused for its headers
+    QByteArray m_replyProblem;            // why, when the transport's own text does not say
     bool m_replyStarted = false;
+    bool m_untilClose = false;            // a body without a length, ended by the close
+    bool m_recordUnfinished = false;      // a secure hop's record cut, as last seen
+    qint64 m_headerBytes = 0;
+    qint64 m_trailerBytes = 0;
 
     qint64 m_received = 0;
     QByteArray m_block; // received, not yet sent to the control
-    std::unique_ptr<QFile> m_localFile;
+    LocalFileWriter* m_localFile = nullptr; // the result's, while the transfer runs
     bool m_localFileFailed = false;
     int m_bodyFailure = 0;
     QByteArray m_bodyMessage;

@@ -17,6 +17,9 @@ public:
                            const QByteArray& domain, const QByteArray& path, bool secure) = 0;
     virtual void startTransfer(int direction) = 0;
     virtual void transfer(int direction, qint64 bytesSoFar, const QByteArray& data) = 0;
+    // Whether transfer events reach anyone now: a transport may leave out the work of making
+    // them when they do not. May be asked from any thread.
+    virtual bool hearsTransfers() const { return true; }
     virtual void endTransfer(int direction) = 0;
     virtual void sslStatus(const QByteArray& message) = 0;
     // The server's certificate with the verdict of the check; what `accept` holds afterwards

@@ -538,11 +538,16 @@ void HTTPS::startTransfer(int direction)
     Q_EMIT StartTransfer(d);
 }
 
+bool HTTPS::hearsTransfers() const
+{
+    static const QMetaMethod signal = QMetaMethod::fromSignal(&HTTPS::Transfer);
+    return isSignalConnected(signal);
+}
+
 void HTTPS::transfer(int direction, qint64 bytesSoFar, const QByteArray& data)
 {
     // Nobody listening: the text is not made.
-    static const QMetaMethod signal = QMetaMethod::fromSignal(&HTTPS::Transfer);
-    if (!isSignalConnected(signal))
+    if (!hearsTransfers())
         return;
     fireConverted(*this, "Transfer", [&] {
         qint16 d = qint16(direction);

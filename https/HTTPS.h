@@ -283,6 +283,7 @@ private:
                    const QByteArray& path, bool secure) override;
     void startTransfer(int direction) override;
     void transfer(int direction, qint64 bytesSoFar, const QByteArray& data) override;
+    bool hearsTransfers() const override;
     void endTransfer(int direction) override;
     void sslStatus(const QByteArray& message) override;
     void sslServerAuthentication(qint32 certificateHandle, const QByteArray& subject, const QByteArray& issuer,

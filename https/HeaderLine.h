@@ -8,6 +8,9 @@ namespace kelvane::plexant {
 // control character continues the previous header (field ""); otherwise the field ends at
 // the first ":" and the value starts after it and one following blank.
 struct HeaderLine {
+    // What the header lines of one reply may take in all.
+    static constexpr qint64 kMaxReplyBytes = 256 * 1024;
+
     QByteArray field;
     QByteArray value;
 

@@ -48,7 +48,7 @@ HttpEngine::HttpEngine(EngineEvents& events, QByteArray defaultScheme, quint16 d
 {
 }
 
-HttpEngine::~HttpEngine() { closeLocalFile(); }
+HttpEngine::~HttpEngine() = default;
 
 void HttpEngine::setUser(const QByteArray& user)
 {
@@ -153,8 +153,51 @@ int HttpEngine::RunAction(int action)
         engine.waitPass(0);
     if (engine.takeInterrupted())
         result = engine.fail(code::Interrupted);
+    result = settleLocalFile(result);
     m_action = Idle;
     return result;
+}
+
+int HttpEngine::settleLocalFile(int result)
+{
+    const int settled = m_localFile.settle(result);
+    if (settled == result)
+        return result;
+    m_events.error(settled, LocalFileWriter::kWriteFailedText);
+    return fail(settled, LocalFileWriter::kWriteFailedText);
+}
+
+int HttpEngine::refuseBrokenHeaderValues()
+{
+    const auto breaksItsLine = [](const QByteArray& value) {
+        return value.contains('\r') || value.contains('\n') || value.contains('\0');
+    };
+    const auto refuse = [this](const char* name) {
+        return fail(code::InvalidUrl, QByteArray(name) + " holds a line break or a zero byte.");
+    };
+    const std::pair<const char*, const QByteArray*> fields[] = {
+        {"Accept", &Accept},
+        {"From", &From},
+        {"UserAgent", &UserAgent},
+        {"IfModifiedSince", &IfModifiedSince},
+        {"Referer", &Referer},
+        {"Pragma", &Pragma},
+        {"ContentType", &ContentType},
+        {"Authorization", &Authorization},
+        {"ProxyAuthorization", &ProxyAuthorization},
+        {"HTTPVersion", &HTTPVersion},
+    };
+    for (const auto& [name, value] : fields) {
+        if (breaksItsLine(*value))
+            return refuse(name);
+    }
+    for (int index = 1; index <= Cookies.count(); ++index) {
+        if (breaksItsLine(Cookies.name(index)))
+            return refuse("CookieName");
+        if (breaksItsLine(Cookies.value(index)))
+            return refuse("CookieValue");
+    }
+    return code::Ok;
 }
 
 int HttpEngine::exchange(int action)
@@ -205,8 +248,7 @@ int HttpEngine::exchange(int action)
         const int parsed = ParseUrl(HttpUrl::resolve(m_url, m_location));
         if (parsed != code::Ok)
             return parsed;
-        // The next hop starts afresh, as a new run of the same action.
-        socket().armTimeout();
+        // The next hop starts afresh, as a new run of the same action, within the time left.
         socket().clearMessage();
         m_statusLine.clear();
         m_location.clear();
@@ -224,10 +266,13 @@ int HttpEngine::prepareConnection()
     m_replyComplete = false;
     m_replyFailure = code::Ok;
     m_bodyFailure = code::Ok;
+    m_localFile.discard();
     m_localFileFailed = false;
     m_tls.setDelimiter("\n");
     if (m_server.isEmpty())
         return fail(code::NoServer, "No server specified in URL");
+    if (const int refused = refuseBrokenHeaderValues(); refused != code::Ok)
+        return refused;
     // Parts set one by one are held to what a URL may hold, as a whole URL is.
     if (!HttpUrl::mayHold(m_scheme) || !HttpUrl::mayHold(m_server) || !HttpUrl::mayHold(m_path))
         return fail(code::InvalidUrl, HttpUrl::kForbiddenText);
@@ -262,7 +307,7 @@ QByteArray HttpEngine::requestHead(const QByteArray& method) const
         if (!(m_port == 443 && sameText(m_scheme, "https")))
             head += ':' + QByteArray::number(m_port);
     }
-    head += m_path + ' ' + HTTPVersion;
+    head += HttpUrl::requestTarget(m_path) + ' ' + HTTPVersion;
     const auto line = [&head](const char* name, const QByteArray& value) {
         if (!value.isEmpty())
             head += QByteArray("\r\n") + name + value;
@@ -375,8 +420,8 @@ int HttpEngine::finish(int waitResult, bool& redirect)
         return socket().fail(waitResult);
     if (m_replyFailure != code::Ok)
         return m_replyFailure;
-    // A connection that broke, or a body that could not be kept, fails the exchange.
-    if (m_closeCode != code::Ok)
+    // A connection that broke before the reply was complete fails the exchange.
+    if (m_closeCode != code::Ok && !m_replyComplete)
         return socket().fail(m_closeCode);
     // Headers without the blank line that ends them are a reply cut off, whatever they said.
     // So is an interim reply that the real one never followed.
@@ -423,7 +468,6 @@ void HttpEngine::onDisconnected(int code)
     // The reply's transfer ends only where it started.
     if (std::exchange(m_transferStarted, false))
         m_events.endTransfer(1);
-    closeLocalFile();
     QByteArray text = "OK";
     if (code != code::Ok && !platform::sockets::socketErrorText(code).isNull())
         text = platform::encoding::toAnsi(platform::sockets::describeSocketError(code));
@@ -485,7 +529,7 @@ void HttpEngine::onDataIn(const QByteArray& piece, bool complete)
 bool HttpEngine::acceptHeaderPiece(const QByteArray& piece)
 {
     m_headerBytes += piece.size() + 1;
-    if (m_headerBytes > kMaxHeaderBytes) {
+    if (m_headerBytes > HeaderLine::kMaxReplyBytes) {
         abandonReply(platform::sockets::error::NoBufferSpace, "Received headers are too long.");
         return false;
     }
@@ -515,10 +559,7 @@ void HttpEngine::headerLine(const QByteArray& line)
 
 void HttpEngine::endOfHeaders()
 {
-    // These replies have no body, whatever their headers say.
-    const QByteArray status = statusText(m_statusLine).left(3);
-    if (m_action == Head || status == "204" || status == "304")
-        m_bodyLength.setNoBody();
+    m_bodyLength.noBodyFor(m_action == Head, statusText(m_statusLine));
     if (m_bodyLength.broken()) {
         abandonReply(code::BadReply, "The reply's length cannot be told from its headers.");
         return;
@@ -592,25 +633,19 @@ void HttpEngine::bodyChunk(const QByteArray& piece)
 void HttpEngine::deliverBody(const QByteArray& chunk)
 {
     m_received += chunk.size();
-    if (!LocalFile.isEmpty() && !m_localFile && !m_localFileFailed) {
-        auto file = std::make_unique<QFile>(localPath(LocalFile));
-        if (file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            m_localFile = std::move(file);
-        } else {
-            // Told once per exchange; the body still reaches memory and the events.
-            m_localFileFailed = true;
-            const QByteArray text = "Can't open local file for writing.";
-            socket().setMessage(text);
-            m_events.error(0, text);
-            m_bodyFailure = code::FileFailed;
-        }
+    // Told once per exchange; the body still reaches memory and the events.
+    if (!LocalFile.isEmpty() && !m_localFile.isOpen() && !m_localFileFailed && !m_localFile.open(localPath(LocalFile))) {
+        m_localFileFailed = true;
+        const QByteArray text = "Can't open local file for writing.";
+        socket().setMessage(text);
+        m_events.error(0, text);
+        m_bodyFailure = code::FileFailed;
     }
-    if (m_localFile && m_localFile->write(chunk) != chunk.size()) {
-        closeLocalFile();
+    if (m_localFile.isOpen() && !m_localFileFailed && !m_localFile.write(chunk.constData(), chunk.size())) {
         m_localFileFailed = true;
         m_bodyFailure = code::WriteFailed;
-        socket().setMessage("Error writing to LocalFile.");
-        m_events.error(code::WriteFailed, "Error writing to LocalFile.");
+        socket().setMessage(LocalFileWriter::kWriteFailedText);
+        m_events.error(code::WriteFailed, LocalFileWriter::kWriteFailedText);
     }
     const qint64 room = MaxTransferredData == 0 ? chunk.size() : std::max<qint64>(0, MaxTransferredData - m_data.size());
     if (room > 0)
@@ -633,7 +668,5 @@ void HttpEngine::abandonReply(int code, const QByteArray& text)
     socket().setMessage(text);
     m_events.error(code, text);
 }
-
-void HttpEngine::closeLocalFile() { m_localFile.reset(); }
 
 } // namespace kelvane::plexant

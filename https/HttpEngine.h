@@ -5,23 +5,27 @@
 #include "https/ConnectionEvents.h"
 #include "https/CookieList.h"
 #include "https/EngineEvents.h"
+#include "https/LocalFileWriter.h"
 #include "https/RedirectRules.h"
 #include "https/TlsLayer.h"
 
 #include <QByteArray>
 #include <QFile>
+#include <functional>
 #include <memory>
 
 namespace kelvane::plexant {
 
 // The top of the engine stack: one HTTP/1.0 exchange per action over a connection of its
-// own. The reply ends when the server closes the connection, when the length it announced
-// or its last chunk has arrived, or with the TLS close_notify; a connection is closed when its exchange ends,
+// own. The reply ends when the length it announced or its last chunk has arrived, with the
+// TLS close_notify, or, for a reply without a length, when the server closes the connection
+// (over TLS at the end of a record); a connection is closed when its exchange ends,
 // whichever way, so none carries a second request. The engine builds the request from its
 // properties, parses the reply into status line, headers, cookies and body, delivers the
-// body to memory and to a local file, follows redirects when asked, and reports everything
-// through the engine's events. Every operation answers a result code and leaves a failure's
-// text as the socket engine's message.
+// body to memory and to a local file (which takes the new content only when the action
+// succeeds), follows redirects when asked, and reports everything through the engine's
+// events. The time limit holds for the whole action, redirects and all. Every operation
+// answers a result code and leaves a failure's text as the socket engine's message.
 class HttpEngine : public ConnectionEvents {
 public:
     enum Action { Idle = 0, Get = 1, Post = 2, Head = 3, ResetHeaders = 4, Put = 5 };
@@ -29,8 +33,6 @@ public:
     enum Redirects { NeverFollow = 0, AlwaysFollow = 1, SameScheme = 2 };
     static constexpr int kMaxRedirects = redirects::kMaxRedirects;
     static constexpr int kFileBlock = 2048;
-    // What the header lines of one reply may take in all.
-    static constexpr qint64 kMaxHeaderBytes = 256 * 1024;
 
     // `defaultScheme` and `defaultPort`: what a URL without a scheme means.
     HttpEngine(EngineEvents& events, QByteArray defaultScheme, quint16 defaultPort);
@@ -48,6 +50,9 @@ public:
     // Sets URL and its parts; a new server forgets the credentials of the old one.
     int ParseUrl(const QByteArray& text);
     void ResetRequestHeaders();
+    // Refuses (with InvalidUrl) a request whose header values or protocol version hold a
+    // line break or a zero byte, which would end their line and start another.
+    int refuseBrokenHeaderValues();
 
     const QByteArray& URL() const { return m_url; }
     const QByteArray& URLScheme() const { return m_scheme; }
@@ -134,7 +139,8 @@ private:
     void deliverBody(const QByteArray& chunk);
     void completeReply();
     void abandonReply(int code, const QByteArray& text);
-    void closeLocalFile();
+    // The end of an action for the local file: it takes the new content only on success.
+    int settleLocalFile(int result);
     int fail(int code, const QByteArray& text) { return socket().fail(code, text); }
 
     EngineEvents& m_events;
@@ -173,8 +179,8 @@ private:
     bool m_transferStarted = false;
     bool m_replyComplete = false;
     int m_replyFailure = 0;       // a reply given up, with its code
-    std::unique_ptr<QFile> m_localFile;
-    bool m_localFileFailed = false;
+    LocalFileWriter m_localFile;
+    bool m_localFileFailed = false; // told once per exchange
     int m_bodyFailure = 0;
     bool m_open = false;          // connected and not yet closed
     bool m_connectDone = false;   // the connect outcome arrived

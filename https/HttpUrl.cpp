@@ -75,6 +75,23 @@ bool HttpUrl::mayHold(const QByteArray& text)
     return std::none_of(text.cbegin(), text.cend(), [](char c) { return quint8(c) <= ' ' || c == '\x7f'; });
 }
 
+QByteArray HttpUrl::requestTarget(const QByteArray& path)
+{
+    const qsizetype fragment = path.indexOf('#');
+    const QByteArrayView sent = QByteArrayView(path).first(fragment < 0 ? path.size() : fragment);
+    QByteArray target;
+    target.reserve(sent.size());
+    for (const char c : sent) {
+        if (quint8(c) < 0x80) {
+            target += c;
+            continue;
+        }
+        target += '%';
+        target += QByteArray::number(quint8(c), 16).toUpper();
+    }
+    return target.isEmpty() ? QByteArray("/") : target;
+}
+
 QByteArray HttpUrl::resolve(const QByteArray& base, const QByteArray& location)
 {
     const QUrl reference = QUrl::fromEncoded(location, QUrl::TolerantMode);

@@ -29,6 +29,10 @@ struct HttpUrl {
     static bool mayHold(const QByteArray& text);
     static constexpr const char* kForbiddenText = "The URL holds a blank or a control character.";
 
+    // The path as a request line carries it, the same on both transports: without its
+    // fragment, and with every byte above ASCII percent-encoded.
+    static QByteArray requestTarget(const QByteArray& path);
+
     // A Location taken relative to the URL it came from; absolute locations stay as they are.
     static QByteArray resolve(const QByteArray& base, const QByteArray& location);
 };

@@ -391,6 +391,11 @@ void TlsLayer::serverEndedSession()
         disconnect(code::Ok);
 }
 
+bool TlsLayer::recordUnfinished() const
+{
+    return (m_input && BIO_ctrl_pending(m_input) > 0) || (m_connection && SSL_has_pending(m_connection.get()) == 1);
+}
+
 void TlsLayer::refuseLongLine()
 {
     const QByteArray text = "Received line is too long.";
@@ -480,10 +485,17 @@ void TlsLayer::onDisconnected(int code)
         m_socket.setMessage(text);
         m_upper.onConnected(code::HandshakeFailed);
     } else if (m_state == State::Established) {
+        // A close without close_notify ends a reply only at the end of a record: in the
+        // middle of one the connection was broken or cut.
+        const bool cut = recordUnfinished();
         deliverPlainText();
         endSession();
         if (!m_plain.isEmpty())
             m_upper.onDataIn(m_plain.takeRest(), false);
+        if (cut && code == code::Ok) {
+            code = code::Truncated;
+            m_socket.setMessage("The connection closed in the middle of a TLS record.");
+        }
     }
     m_plain.clear();
     m_upper.onDisconnected(code);

@@ -87,6 +87,8 @@ private:
     void decrypt();
     void deliverPlainText();
     void serverEndedSession();
+    // Cipher text of a record that has not ended waits, in the input or in the session.
+    bool recordUnfinished() const;
     void refuseLongLine();
     bool flushHandshake(const char* statusFormat);
     int flushPending();

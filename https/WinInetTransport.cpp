@@ -213,6 +213,8 @@ int WinInetTransport::RunActionOnWorker(int action)
         return socket.fail(code::InvalidUrl, "Specified URLScheme is invalid.");
     if (m_engine.URLServer().isEmpty())
         return socket.fail(code::NoServer, "No server specified in URL");
+    if (const int refused = m_engine.refuseBrokenHeaderValues(); refused != code::Ok)
+        return refused;
 
     stopWorker();
     m_channel.reset();
@@ -225,7 +227,10 @@ int WinInetTransport::RunActionOnWorker(int action)
     auto transfer = std::make_shared<CurlTransfer>(snapshot(action), m_channel, m_events,
                                                    [engine](const QByteArray& line) { engine->setStatusLine(line); });
     m_worker = std::thread([transfer, result] { transfer->run(*result); });
-    const int outcome = waitForWorker(result);
+    int outcome = waitForWorker(result);
+    // The worker has ended: the local file takes what it wrote only when the action succeeded.
+    if (const int settled = result->localFile.settle(outcome); settled != outcome)
+        outcome = socket.fail(settled, LocalFileWriter::kWriteFailedText);
     m_engine.setRunningAction(HttpEngine::Idle);
     socket.disarmTimeout();
     return outcome;

@@ -63,6 +63,19 @@ QStringList EventLog::of(const QString& event) const
     return found;
 }
 
+const char* transportName(Transport transport) { return transport == Transport::Own ? "own engine" : "second transport"; }
+
+void get(HTTPS& control, const QString& url, Transport transport)
+{
+    if (transport == Transport::Own) {
+        control.Get(url);
+        return;
+    }
+    control.setUseWinInet(true);
+    control.setURL(url);
+    control.setAction(HTTPS::httpGet);
+}
+
 void useFirewall(HTTPS& control, int type, quint16 port)
 {
     control.setFirewallType(type);

@@ -31,6 +31,14 @@ private:
     plexant::HTTPS& m_control;
 };
 
+// The two ways an action runs: the control's own engine (its methods) and the second
+// transport (the Action property with UseWinInet set).
+enum class Transport { Own, Second };
+inline constexpr Transport kTransports[] = {Transport::Own, Transport::Second};
+const char* transportName(Transport transport);
+// Fetches the URL with GET the transport's way.
+void get(plexant::HTTPS& control, const QString& url, Transport transport);
+
 // Sets the control to reach its servers through a firewall of the type on 127.0.0.1.
 void useFirewall(plexant::HTTPS& control, int type, quint16 port);
 

@@ -4,20 +4,19 @@
 #include "tests/https/TestCertificates.h"
 #include "tests/support/TestEnvironment.h"
 
-#include <QDir>
 #include <gtest/gtest.h>
 #include <memory>
 
 namespace kelvane::test {
 
-// One nginx and one set of certificates for a whole test suite; the test authority is the
-// only one trusted (SSL_CERT_FILE and SSL_CERT_DIR point at it).
+// One nginx and one set of certificates for a whole test suite, each in a folder of its own
+// and nginx on ports of its own; the test authority is the only one trusted (SSL_CERT_FILE
+// and SSL_CERT_DIR point at it).
 class NginxFixture : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        const QString folder = scratchFolder() + QStringLiteral("/certificates");
-        QDir().mkpath(folder);
+        const QString folder = serverFolder(QStringLiteral("certificates"));
         certificates = std::make_unique<TestCertificates>(folder);
         qputenv("SSL_CERT_FILE", certificates->authority().toLocal8Bit());
         qputenv("SSL_CERT_DIR", folder.toLocal8Bit());

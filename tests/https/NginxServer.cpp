@@ -19,18 +19,22 @@ void writeFile(const QString& path, const QByteArray& content)
 } // namespace
 
 NginxServer::NginxServer(const TestCertificates& certificates)
-    : m_folder(serverFolder(QStringLiteral("nginx")))
-    , m_port(freePort())
-    , m_otherPort(freePort())
+    : m_certificateFiles(certificates)
+    , m_folder(serverFolder(QStringLiteral("nginx")))
 {
-    for (qsizetype i = 0; i < m_certificates.size(); ++i)
-        m_tlsPorts.append(freePort());
     const QString f = m_folder;
     writeFile(f + QStringLiteral("/www/hello.txt"), "hello world\n");
     writeFile(f + QStringLiteral("/www/private/secret.txt"), "the secret\n");
     writeFile(f + QStringLiteral("/htpasswd"), "kelvane:{PLAIN}s3cret\n");
     QDir().mkpath(f + QStringLiteral("/www/upload"));
+}
 
+QStringList NginxServer::configure(const QList<quint16>& ports)
+{
+    m_port = ports.at(0);
+    m_otherPort = ports.at(1);
+    m_tlsPorts = ports.mid(2);
+    const QString f = m_folder;
     QString servers;
     const QString common = QStringLiteral(
         "        root %1/www;\n"
@@ -63,8 +67,8 @@ NginxServer::NginxServer(const TestCertificates& certificates)
                                   "        ssl_certificate %2;\n        ssl_certificate_key %3;\n"
                                   "        ssl_client_certificate %4;\n        ssl_verify_client optional;\n%5    }\n")
                        .arg(m_tlsPorts.at(i))
-                       .arg(certificates.certificate(m_certificates.at(i)), certificates.key(m_certificates.at(i)),
-                            certificates.authority(), common);
+                       .arg(m_certificateFiles.certificate(m_certificates.at(i)), m_certificateFiles.key(m_certificates.at(i)),
+                            m_certificateFiles.authority(), common);
     }
     const QString config = QStringLiteral(
         "daemon off;\nmaster_process off;\nerror_log %1/error.log;\npid %1/nginx.pid;\n"
@@ -80,20 +84,16 @@ NginxServer::NginxServer(const TestCertificates& certificates)
         "%2}\n")
                                .arg(f, servers);
     writeFile(f + QStringLiteral("/nginx.conf"), config.toUtf8());
+    return {QStringLiteral("-p"), f, QStringLiteral("-c"), f + QStringLiteral("/nginx.conf"), QStringLiteral("-e"),
+            f + QStringLiteral("/error.log")};
 }
 
 bool NginxServer::start()
 {
-    if (!m_process.start(QStringLiteral("nginx"),
-                         {QStringLiteral("-p"), m_folder, QStringLiteral("-c"), m_folder + QStringLiteral("/nginx.conf"),
-                          QStringLiteral("-e"), m_folder + QStringLiteral("/error.log")},
-                         m_port))
-        return false;
-    for (const quint16 port : m_tlsPorts) {
-        if (!portAccepts(port))
-            return false;
-    }
-    return true;
+    return !m_process
+                .startOnFreePorts(QStringLiteral("nginx"), int(m_certificates.size()) + 2,
+                                  [this](const QList<quint16>& ports) { return configure(ports); })
+                .isEmpty();
 }
 
 quint16 NginxServer::tlsPort(const QString& certificate) const

@@ -29,6 +29,7 @@ class NginxServer {
 public:
     explicit NginxServer(const TestCertificates& certificates);
 
+    // Starts nginx on ports of its own; false when it could not be started on any.
     bool start();
     quint16 port() const { return m_port; }
     quint16 tlsPort(const QString& certificate) const;
@@ -42,9 +43,13 @@ public:
     QString log();
 
 private:
+    // The configuration for the ports, as nginx's arguments.
+    QStringList configure(const QList<quint16>& ports);
+
+    const TestCertificates& m_certificateFiles;
     QString m_folder;
-    quint16 m_port;
-    quint16 m_otherPort; // plain HTTP too, for redirects to another port of the same host
+    quint16 m_port = 0;
+    quint16 m_otherPort = 0; // plain HTTP too, for redirects to another port of the same host
     QStringList m_certificates {QStringLiteral("good"), QStringLiteral("wrong"), QStringLiteral("expired"),
                                 QStringLiteral("untrusted"), QStringLiteral("address")};
     QList<quint16> m_tlsPorts;

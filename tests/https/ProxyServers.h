@@ -3,6 +3,8 @@
 #include "tests/https/PeerProcess.h"
 
 #include <QString>
+#include <functional>
+#include <memory>
 
 namespace kelvane::test {
 
@@ -17,7 +19,9 @@ public:
 
 private:
     QString m_folder;
-    quint16 m_port;
+    QString m_user;
+    QString m_password;
+    quint16 m_port = 0;
     PeerProcess m_process;
 };
 
@@ -35,12 +39,13 @@ public:
     QString log() const;
 
 private:
-    SocksServer(QString program, QString folder);
+    using Arguments = std::function<QStringList(const QString& folder, quint16 port)>;
+    SocksServer(QString program, QString folder, Arguments arguments);
 
     QString m_program;
     QString m_folder;
-    QStringList m_arguments;
-    quint16 m_port;
+    Arguments m_arguments; // for a port, with what the server needs written
+    quint16 m_port = 0;
     std::unique_ptr<PeerProcess> m_process = std::make_unique<PeerProcess>();
 };
 

@@ -1,5 +1,7 @@
 #include "tests/https/ScriptedPeer.h"
 
+#include "tests/https/LoopbackSockets.h"
+
 #include "tests/support/TestEnvironment.h"
 
 #include <QElapsedTimer>
@@ -10,8 +12,6 @@
 #include <cerrno>
 #include <limits>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -65,15 +65,7 @@ int attribute(const QString& tag, const char* name, int fallback)
 
 ScriptedPeer::ScriptedPeer(const QString& caseName)
 {
-    m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::listen(m_listener, 4);
-    socklen_t length = sizeof address;
-    ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);
-    m_port = ntohs(address.sin_port);
+    m_listener = listeningOnLoopback(m_port);
     load(dataPath(QStringLiteral("https/%1.case").arg(caseName)));
     m_thread = std::thread([this] { play(); });
 }

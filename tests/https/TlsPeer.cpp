@@ -1,10 +1,10 @@
 #include "tests/https/TlsPeer.h"
 
+#include "tests/https/LoopbackSockets.h"
+
 #include <QElapsedTimer>
 
-#include <arpa/inet.h>
 #include <csignal>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -45,15 +45,7 @@ TlsPeer::TlsPeer(const QString& certificate, const QString& key, QByteArray repl
 {
     // A client that goes away while the peer writes must not end the test program.
     std::signal(SIGPIPE, SIG_IGN);
-    m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::listen(m_listener, 4);
-    socklen_t length = sizeof address;
-    ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);
-    m_port = ntohs(address.sin_port);
+    m_listener = listeningOnLoopback(m_port);
     m_thread = std::thread([this] { serve(); });
 }
 

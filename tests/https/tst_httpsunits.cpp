@@ -114,7 +114,7 @@ TEST(BodyLength, OneUsableLengthOrNone)
     length.header("Transfer-Encoding", "gzip, chunked"); // the chunks tell where the body ends
     EXPECT_EQ(length.expected(), std::nullopt);
     EXPECT_TRUE(length.chunked());
-    length.setNoBody();
+    length.noBodyFor(false, "304 Not Modified");
     EXPECT_EQ(length.expected(), 0);
     EXPECT_FALSE(length.chunked());
 }

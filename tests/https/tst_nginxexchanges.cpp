@@ -1,8 +1,11 @@
 // The HTTPS control against nginx on 127.0.0.1: HTTP and HTTPS with certificates made for
 // the run, as nginx logged each request.
 #include "https/CertificateStore.h"
+#include "tests/https/CuttingRelay.h"
 #include "tests/https/HttpsTestSupport.h"
 #include "tests/https/NginxFixture.h"
+#include "tests/https/ScriptedPeer.h"
+#include "tests/https/TlsPeer.h"
 #include "tests/support/QStringPrinter.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -10,12 +13,15 @@
 #include <QFile>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/stat.h>
 
 using kelvane::plexant::CertificateStoreFolders;
 using kelvane::plexant::HTTPS;
 using kelvane::test::EventLog;
 using kelvane::test::raisedBy;
 using kelvane::test::raisedCode;
+using kelvane::test::TlsPeer;
+using kelvane::test::Transport;
 
 namespace {
 
@@ -32,6 +38,13 @@ QByteArray fileContent(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& content)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content);
 }
 
 } // namespace
@@ -298,4 +311,59 @@ TEST_F(NginxExchanges, RedirectsKeepCredentialsAndCookiesWithTheirHosts)
     EXPECT_EQ(own.TransferredData(), QStringLiteral("hello world\n"));
     EXPECT_EQ(sent(QStringLiteral("GET /to-other-port?own ")), QStringLiteral("Basic b3duOng=|b=2"));
     EXPECT_EQ(sent(QStringLiteral("GET /hello.txt?other-port ")), QStringLiteral("-|-"));
+}
+
+TEST_F(NginxExchanges, ADownloadReplacesLocalFileOnlyOnceItsEndWasProven)
+{
+    // A reply without a length, whose server ends it with a close at a record boundary but
+    // without close_notify (as some servers do); behind the relay the connection breaks in
+    // the middle of a record instead.
+    const QByteArray body = QByteArray("0123456789abcdef").repeated(64 * 1024);
+    TlsPeer tls(certificates->certificate(QStringLiteral("good")), certificates->key(QStringLiteral("good")),
+                "HTTP/1.0 200 OK\r\nContent-Type: application/octet-stream\r\n\r\n" + body, TlsPeer::Ending::AbruptClose);
+    kelvane::test::CuttingRelay cut(tls.port(), 500003);
+    for (const Transport transport : kelvane::test::kTransports) {
+        SCOPED_TRACE(kelvane::test::transportName(transport));
+        const bool own = transport == Transport::Own;
+        const QString folder = kelvane::test::serverFolder(QStringLiteral("downloads"));
+        const QString path = folder + QStringLiteral("/kept.bin");
+        writeFile(path, "the old content");
+        kelvane::test::ScriptedPeer shortReply(QStringLiteral("length-short"));
+        HTTPS control;
+        EventLog log(control);
+        control.setTimeout(20);
+        control.setLocalFile(path);
+
+        const auto fails = [&](const QString& url) {
+            const auto raised = raisedBy([&] { kelvane::test::get(control, url, transport); });
+            EXPECT_EQ(fileContent(path), QByteArray("the old content")) << url.toStdString();
+            return raised;
+        };
+        EXPECT_EQ(fails(server->url(QStringLiteral("/nowhere"))).number, raisedCode(151));
+        EXPECT_EQ(fails(shortReply.url()).number, raisedCode(own ? 157 : 12030));
+        const auto broken = fails(cut.url());
+        EXPECT_EQ(broken.number, raisedCode(own ? 157 : 12030));
+        EXPECT_EQ(broken.description, own ? QStringLiteral("The connection closed in the middle of a TLS record.")
+                                          : QStringLiteral("Internet Connection Aborted."));
+        EXPECT_LT(log.body.size(), 500003);
+        // Whole, but interrupted by the host at its last block.
+        log.onTransfer = [&] { control.Interrupt(); };
+        EXPECT_EQ(fails(server->url(QStringLiteral("/hello.txt"))).number, raisedCode(301));
+        log.onTransfer = {};
+
+        log.body.clear();
+        kelvane::test::get(control, tls.url(), transport);
+        EXPECT_EQ(log.body.size(), body.size());
+        EXPECT_EQ(fileContent(path), body);
+        // Nothing else is left in the folder.
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList {QStringLiteral("kept.bin")});
+
+        // A pipe is no file to replace: refused at once rather than waited on for a reader.
+        const QString pipe = folder + QStringLiteral("/pipe");
+        ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        control.setLocalFile(pipe);
+        EXPECT_EQ(raisedBy([&] { kelvane::test::get(control, server->url(QStringLiteral("/hello.txt")), transport); }).number,
+                  raisedCode(302));
+        EXPECT_FALSE(QFileInfo(pipe).isFile());
+    }
 }

@@ -16,6 +16,8 @@ using kelvane::test::EventLog;
 using kelvane::test::raisedBy;
 using kelvane::test::raisedCode;
 using kelvane::test::ScriptedPeer;
+using kelvane::test::Transport;
+using kelvane::test::transportName;
 using kelvane::test::useFirewall;
 
 namespace {
@@ -95,7 +97,8 @@ TEST(ScriptedExchanges, ChunkedRepliesAreDecodedAndBrokenFramingFails)
         EXPECT_EQ(log.of(QStringLiteral("Transfer")).last(), QStringLiteral("1 12"));
     }
     const std::pair<const char*, int> broken[] = {
-        {"chunked-bad-size", 158}, {"chunked-huge-size", 158}, {"chunked-endless-line", 158}, {"chunked-cut", 157}};
+        {"chunked-bad-size", 158}, {"chunked-huge-size", 158}, {"chunked-endless-line", 158}, {"chunked-endless-trailers", 158},
+        {"chunked-cut", 157}};
     for (const auto& [name, code] : broken) {
         ScriptedPeer peer(QString::fromLatin1(name));
         HTTPS control;
@@ -172,7 +175,7 @@ TEST(ScriptedExchanges, ErrorStatusFailsAfterTheWholeReply)
     EXPECT_EQ(control.URL(), peer.url(QStringLiteral("/missing")));
 }
 
-TEST(ScriptedExchanges, RedirectsFollowRelativeLocationsAndStopAfterTen)
+TEST(ScriptedExchanges, RedirectsFollowRelativeLocationsAndStopAfterTenOrAtTheTimeLimit)
 {
     {
         ScriptedPeer peer(QStringLiteral("redirect-relative"));
@@ -194,6 +197,65 @@ TEST(ScriptedExchanges, RedirectsFollowRelativeLocationsAndStopAfterTen)
         EXPECT_EQ(raised.number, raisedCode(151));
         EXPECT_EQ(raised.description, QStringLiteral("301 Moved"));
         EXPECT_EQ(peer.received().count("GET /loop"), 11);
+    }
+    for (const Transport transport : kelvane::test::kTransports) {
+        // The time limit is for the whole action, however many hops it takes.
+        ScriptedPeer peer(QStringLiteral("redirect-slow-loop"));
+        HTTPS control;
+        control.setFollowRedirects(HTTPS::frAlways);
+        control.setTimeout(2);
+        const auto raised = raisedBy([&] { kelvane::test::get(control, peer.url(QStringLiteral("/loop")), transport); });
+        EXPECT_EQ(raised.number, raisedCode(301)) << transportName(transport);
+        EXPECT_EQ(raised.description, QStringLiteral("Timeout.")) << transportName(transport);
+    }
+}
+
+TEST(ScriptedExchanges, RequestLineAndHeaderValuesCannotBeBrokenOnEitherTransport)
+{
+    for (const Transport transport : kelvane::test::kTransports) {
+        SCOPED_TRACE(transportName(transport));
+        ScriptedPeer peer(QStringLiteral("hello"));
+        HTTPS control;
+        control.setTimeout(5);
+        // A line break or a zero byte in a value would end its line and start another; the
+        // request is refused before anything goes out.
+        const QString injected = QStringLiteral("x\r\nX-Injected: yes");
+        const std::pair<const char*, std::function<void(const QString&)>> fields[] = {
+            {"Accept", [&](const QString& v) { control.setAccept(v); }},
+            {"From", [&](const QString& v) { control.setFrom(v); }},
+            {"UserAgent", [&](const QString& v) { control.setUserAgent(v); }},
+            {"IfModifiedSince", [&](const QString& v) { control.setIfModifiedSince(v); }},
+            {"Referer", [&](const QString& v) { control.setReferer(v); }},
+            {"Pragma", [&](const QString& v) { control.setPragma(v); }},
+            {"ContentType", [&](const QString& v) { control.setContentType(v); }},
+            {"Authorization", [&](const QString& v) { control.setAuthorization(v); }},
+            {"ProxyAuthorization", [&](const QString& v) { control.setProxyAuthorization(v); }},
+            {"HTTPVersion", [&](const QString& v) { control.setHTTPVersion(v.isEmpty() ? QStringLiteral("HTTP/1.0") : v); }},
+            {"CookieValue", [&](const QString& v) {
+                 control.setCookieCount(v.isEmpty() ? 0 : 1);
+                 if (!v.isEmpty())
+                     control.setCookieValue(1, v);
+             }},
+        };
+        for (const auto& [name, set] : fields) {
+            set(injected);
+            const auto raised = raisedBy([&] { kelvane::test::get(control, peer.url(), transport); });
+            EXPECT_EQ(raised.number, raisedCode(153)) << name;
+            EXPECT_EQ(raised.description, QStringLiteral("%1 holds a line break or a zero byte.").arg(QLatin1String(name)));
+            set({});
+        }
+        for (const QString& value : {QStringLiteral("x\ny"), QStringLiteral("x\ry"), QString::fromUtf16(u"x\0y", 3)}) {
+            control.setUserAgent(value);
+            EXPECT_EQ(raisedBy([&] { kelvane::test::get(control, peer.url(), transport); }).number, raisedCode(153));
+        }
+        control.setUserAgent(QStringLiteral("Agent"));
+
+        // The request target goes without its fragment and with the bytes above ASCII encoded.
+        kelvane::test::get(control, peer.url(QStringLiteral("/caf\u00e9?q=\u20ac#part")), transport);
+        const QByteArray received = peer.received();
+        EXPECT_TRUE(received.startsWith("GET /caf%E9?q=%80 HTTP/1.0\r\n")) << received.toStdString();
+        EXPECT_FALSE(received.contains("X-Injected")) << received.toStdString();
+        EXPECT_EQ(received.count("GET "), 1);
     }
 }
 

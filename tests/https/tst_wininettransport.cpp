@@ -3,6 +3,7 @@
 #include "https/CertificateHandles.h"
 #include "tests/https/HttpsTestSupport.h"
 #include "tests/https/NginxFixture.h"
+#include "tests/https/PeakMemory.h"
 #include "tests/https/ScriptedPeer.h"
 #include "tests/https/TlsPeer.h"
 #include "tests/support/QStringPrinter.h"
@@ -213,6 +214,23 @@ TEST_F(WinInetTransport, ReplyCutOffInItsHeadersFails)
         EXPECT_TRUE(log.of(QStringLiteral("StartTransfer")).isEmpty()) << name;
         EXPECT_EQ(peer.received().count("GET "), 1) << name;
     }
+}
+
+TEST_F(WinInetTransport, EndlessTrailersFailAtTheirCap)
+{
+    ScriptedPeer peer(QStringLiteral("chunked-endless-trailers"));
+    HTTPS control;
+    EventLog log(control);
+    control.setUseWinInet(true);
+    control.setHTTPVersion(QStringLiteral("HTTP/1.1"));
+    control.setTimeout(20);
+    control.setURL(peer.url());
+    kelvane::test::RaisedError raised;
+    const qint64 growthMiB = kelvane::test::peakMemoryGrowthMiB([&] { raised = raisedBy([&] { control.setAction(HTTPS::httpGet); }); });
+    EXPECT_EQ(raised.number, 12152 + 15001);
+    EXPECT_EQ(raised.description, QStringLiteral("Received headers are too long."));
+    EXPECT_LT(growthMiB, 64);
+    EXPECT_EQ(log.of(QStringLiteral("Header")), QStringList {QStringLiteral("Transfer-Encoding: chunked")});
 }
 
 TEST_F(WinInetTransport, LengthsThatContradictEachOtherFail)
