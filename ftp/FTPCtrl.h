@@ -118,7 +118,7 @@ public:
     void setStartByte(qint32 position);
 
     // Saved properties, loaded from or saved to the container. Saving takes the stored values
-    // and never talks to the server.
+    // and never talks to the server; loading leaves out a value its property refuses.
     void ReadProperties(const platform::automation::PropertyBag& bag);
     void WriteProperties(platform::automation::PropertyBag& bag) const;
 

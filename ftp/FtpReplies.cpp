@@ -65,7 +65,11 @@ std::optional<platform::sockets::SocketAddress> passiveAddress(const QByteArray&
         }
     }
     const quint32 host = quint32(numbers[0]) << 24 | quint32(numbers[1]) << 16 | quint32(numbers[2]) << 8 | quint32(numbers[3]);
-    return platform::sockets::SocketAddress {host, static_cast<quint16>(numbers[4] * 256 + numbers[5])};
+    const auto port = static_cast<quint16>(numbers[4] * 256 + numbers[5]);
+    // No server listens on port 0.
+    if (port == 0)
+        return std::nullopt;
+    return platform::sockets::SocketAddress {host, port};
 }
 
 QByteArray portArgument(const platform::sockets::SocketAddress& address)

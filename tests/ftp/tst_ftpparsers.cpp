@@ -113,7 +113,7 @@ TEST(FtpReplies, PassiveAddressesPortArgumentsPathsAndFeatures)
     EXPECT_EQ(passiveAddress("227 Entering Passive Mode (192,168,1,2,19,137)"), (SocketAddress {0xC0A80102, 5001}));
     EXPECT_EQ(passiveAddress("227 Entering Passive Mode (192, 168, 1, 2, 19, 137)."), (SocketAddress {0xC0A80102, 5001}));
     for (const char* refused : {"227 (192,168,1,2,19)", "227 (256,1,1,1,1,1)", "227 (1,,1,1,1,1)", "227 no numbers",
-                                "200 (1,2,3,4,5,6)", "227 (1,2,3,4,5,1000)"})
+                                "200 (1,2,3,4,5,6)", "227 (1,2,3,4,5,1000)", "227 (1,2,3,4,0,0)"})
         EXPECT_FALSE(passiveAddress(refused)) << refused;
     EXPECT_EQ(portArgument({0x7F000001, 5001}), QByteArray("127,0,0,1,19,137"));
     EXPECT_EQ(pathOfPwdReply("257 \"/pub/x\" is current"), QByteArray("/pub/x"));
