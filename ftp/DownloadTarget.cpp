@@ -86,15 +86,6 @@ bool writeAll(int file, QByteArrayView bytes)
     return platform::writeAll(file, bytes, written);
 }
 
-bool writeAllGuarded(int file, QByteArrayView bytes)
-{
-    BrokenPipeGuard guard;
-    const bool written = writeAll(file, bytes);
-    if (!written && errno == EPIPE)
-        guard.dropSignal();
-    return written;
-}
-
 // Copies the whole spool into `file` from its start, in place, and cuts the file to that size.
 bool copyInPlace(int spool, int file)
 {
@@ -151,13 +142,17 @@ int DownloadTarget::open(const QString& path, qint64 start)
     struct stat info {};
     if (::fstat(file.get(), &info) != 0)
         return code::LocalFileNotCreated;
+    const bool regular = S_ISREG(info.st_mode);
     if (start != 0) {
+        // Continued beyond its end, the file would get a gap nobody sent.
+        if (regular && start > info.st_size)
+            return code::LocalFileTooShort;
         if (::lseek(file.get(), start, SEEK_SET) != start)
             return code::LocalFileSeekFailed;
-        return openDirect(std::move(file));
+        return openDirect(std::move(file), regular);
     }
-    if (!S_ISREG(info.st_mode))
-        return openDirect(std::move(file));
+    if (!regular)
+        return openDirect(std::move(file), regular);
     m_out = openSpool(folderOf(path), m_spoolLinkable);
     if (!m_out)
         m_out = openSpool(QFile::encodeName(platform::systemInfo().tempFolder()), m_spoolLinkable);
@@ -177,22 +172,51 @@ int DownloadTarget::openNew(const QString& path)
     return 0;
 }
 
-int DownloadTarget::openDirect(FileDescriptor file)
+int DownloadTarget::openDirect(FileDescriptor file, bool regular)
 {
-    // Writes wait for a slow reader, as any writer's do.
-    const int flags = ::fcntl(file.get(), F_GETFL);
-    if (flags < 0 || ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
-        return code::LocalFileNotCreated;
+    // Written without waiting: a FIFO or device that is behind is watched instead.
+    if (!regular)
+        m_watch = std::make_unique<ReadinessWatch>(file.get(), ReadinessWatch::Kind::Writable);
     m_out = std::move(file);
     m_direct = true;
     return 0;
 }
 
-bool DownloadTarget::write(QByteArrayView bytes)
+DownloadTarget::Write DownloadTarget::write(QByteArrayView bytes)
 {
     if (!m_out)
-        return false;
-    return m_direct ? writeAllGuarded(m_out.get(), bytes) : writeAll(m_out.get(), bytes);
+        return Write::Failed;
+    if (!m_held.isEmpty()) {
+        m_held += bytes;
+        return Write::Held;
+    }
+    if (m_direct)
+        return writeDirect(bytes);
+    return writeAll(m_out.get(), bytes) ? Write::Done : Write::Failed;
+}
+
+DownloadTarget::Write DownloadTarget::writeHeld()
+{
+    if (!m_out)
+        return Write::Failed;
+    const QByteArray held = std::exchange(m_held, {});
+    return held.isEmpty() ? Write::Done : writeDirect(held);
+}
+
+DownloadTarget::Write DownloadTarget::writeDirect(QByteArrayView bytes)
+{
+    BrokenPipeGuard guard;
+    qint64 written = 0;
+    if (platform::writeAll(m_out.get(), bytes, written))
+        return Write::Done;
+    if (errno == EAGAIN && m_watch) {
+        m_held = bytes.sliced(written).toByteArray();
+        m_watch->arm();
+        return Write::Held;
+    }
+    if (errno == EPIPE)
+        guard.dropSignal();
+    return Write::Failed;
 }
 
 bool DownloadTarget::nameSpool()
@@ -213,7 +237,7 @@ bool DownloadTarget::nameSpool()
 
 bool DownloadTarget::commit()
 {
-    if (!m_out)
+    if (!m_out || !m_held.isEmpty())
         return false;
     bool written = true;
     if (m_named)
@@ -228,6 +252,8 @@ bool DownloadTarget::commit()
 
 void DownloadTarget::discard()
 {
+    m_watch.reset();
+    m_held.clear();
     m_out.reset();
     m_named.reset();
     m_newPath.clear();

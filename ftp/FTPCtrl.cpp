@@ -50,8 +50,8 @@ void CFTPControlConn::onError(int code, const QString& text) { m_ftp.fireError(c
 
 int CFTPControlConn::waitStep(bool& busy)
 {
-    busy = false;
-    return m_ftp.m_data->uploading() ? m_ftp.m_data->sendUploadBlock(busy) : 0;
+    m_ftp.m_data->step(busy);
+    return 0;
 }
 
 // The control.

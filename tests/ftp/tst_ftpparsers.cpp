@@ -185,7 +185,7 @@ TEST(FtpUploadSource, CountsPastFourGibibytesAndResendsWhatTheSocketDidNotTake)
     ASSERT_EQ(source.open(path, kFourGiB - 3000), 0);
     QByteArray sent;
     QByteArrayView bytes;
-    while (source.pending(bytes) && !bytes.isEmpty()) {
+    while (source.pending(bytes) == UploadSource::Read::Bytes) {
         // The socket takes at most 1000 bytes at a time.
         const qint64 taken = std::min<qint64>(bytes.size(), 1000);
         sent += bytes.first(taken);
