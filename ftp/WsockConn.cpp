@@ -4,6 +4,8 @@
 #include "ftp/WsockCtrl.h"
 #include "platform/sockets/SocketErrors.h"
 
+#include <QElapsedTimer>
+
 namespace kelvane::ftp {
 
 using namespace platform::sockets;
@@ -279,6 +281,9 @@ int CWsockConn::read(ReadMode mode)
     m_insideRead = true;
     int result = 0;
     bool peerClosed = false;
+    QElapsedTimer pass;
+    pass.start();
+    bool asked = false;
     for (;;) {
         if (!deliverPieces() || !hasSocket())
             break;
@@ -287,6 +292,11 @@ int CWsockConn::read(ReadMode mode)
         // A host that stopped waiting (from an event of this read) takes no more bytes.
         if (m_control.interruptRequested())
             break;
+        // However fast the bytes come, the thread's other events run between passes: the
+        // socket's next read notification, which the last recv asked for, starts the next.
+        if (mode == ReadMode::Normal && asked && pass.elapsed() >= ReadPassMilliseconds)
+            break;
+        asked = true;
         int space = 0;
         char* into = m_buffer.freeSpace(space);
         const int received = api().recv(m_socket, into, space);

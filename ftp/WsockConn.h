@@ -64,7 +64,9 @@ public:
 
     // A socket notification of the hidden window for this connection's socket.
     void handleNotification(int event, int error);
-    // Reads what waits, as a read notification would.
+    // Reads what waits, as a read notification would: for one pass of at most about this long
+    // (and the events its pieces raise), so that the thread's other events are never held long.
+    static constexpr int ReadPassMilliseconds = 10;
     int readNow();
 
     const QString& message() const { return m_message; }

@@ -8,8 +8,11 @@
 #include <QFileInfo>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QTimer>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <map>
+#include <thread>
 
 using namespace kelvane::ftp;
 using kelvane::test::FtpEvents;
@@ -263,6 +266,35 @@ TEST_P(FtpServers, ATransferCutShortInAnyPhaseLeavesTheNextCommandItsOwnReply)
         }
     }
     EXPECT_EQ(events.starts, events.ends);
+}
+
+// A Transfer handler slower than the network: the host's own events still run between any
+// two pieces, so its timers keep their time and a Cancel from one ends the download at once.
+TEST_P(FtpServers, TheHostsEventsRunBetweenThePiecesOfADownloadFasterThanItsHandler)
+{
+    writeFile(remote(QStringLiteral("fast.bin")), randomBytes(4 << 20));
+    writeFile(local(QStringLiteral("kept.bin")), "kept");
+    ftp.setTransferMode(CFTPCtrl::tm_Binary);
+    ftp.setPassive(true);
+    ftp.setRemoteFile(QStringLiteral("fast.bin"));
+    ftp.setLocalFile(local(QStringLiteral("kept.bin")));
+    // A timer of no interval ticks at each turn of the event loop.
+    int turns = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++turns; });
+    ticker.start(0);
+    int turnsAtLastPiece = -1;
+    int piecesWithoutATurn = 0;
+    events.onTransfer = [&](qint32) {
+        piecesWithoutATurn += turns == turnsAtLastPiece;
+        turnsAtLastPiece = turns;
+        std::this_thread::sleep_for(std::chrono::milliseconds(15));
+    };
+    QTimer::singleShot(300, &ftp, [&] { ftp.setAction(CFTPCtrl::a_Idle); });
+    EXPECT_EQ(run(CFTPCtrl::a_Download), QStringLiteral("20302 Interrupted."));
+    EXPECT_GT(events.counts.size(), 1);
+    EXPECT_EQ(piecesWithoutATurn, 0);
+    EXPECT_EQ(readFile(local(QStringLiteral("kept.bin"))), QByteArray("kept"));
 }
 
 TEST_P(FtpServers, NamesOutsideTheAnsiCodePageTravelInUtf8)
