@@ -206,6 +206,16 @@ TEST_F(ScriptedSession, OddRepliesNeitherHoldTheSessionNorAnswerAnotherCommand)
     EXPECT_EQ(ftp.LastReply(), QStringLiteral("200 NOOP ok"));
     EXPECT_LT(clock.elapsed(), 5000);
     EXPECT_TRUE(events.trail.contains(QStringLiteral("1 500 A reply nobody asked for")));
+    EXPECT_EQ(run(CFTPCtrl::a_Logoff), QString());
+    EXPECT_EQ(peer->problems(), QStringList());
+
+    // A feature list that does not end within its own short wait: no UTF-8 names, and its
+    // late rest answers no other command.
+    start(QStringLiteral("feat-unended"));
+    EXPECT_EQ(run(CFTPCtrl::a_DeleteFile), QString());
+    EXPECT_EQ(ftp.LastReply(), QStringLiteral("250 Deleted"));
+    EXPECT_EQ(command(QStringLiteral("NOOP")), QString());
+    EXPECT_EQ(ftp.LastReply(), QStringLiteral("200 NOOP ok"));
     EXPECT_EQ(peer->problems(), QStringList());
 }
 
