@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <functional>
 #include <memory>
 
 namespace kelvane::ftp {
@@ -53,8 +54,9 @@ public:
     qsizetype holding() const { return m_held.size(); }
 
     // The transfer succeeded: the file gets the bytes. False when they could not be written
-    // there.
-    bool commit();
+    // there. A copy into an existing file goes in steps with `betweenSteps` run between them;
+    // whatever that does, the copy goes on to its end.
+    bool commit(const std::function<void()>& betweenSteps);
     // The transfer failed: the file keeps what it held (a FIFO, a device or a restarted file
     // keeps what it was given).
     void discard();
@@ -63,7 +65,6 @@ private:
     int openNew(const QString& path);
     int openDirect(platform::FileDescriptor file, bool regular);
     Write writeDirect(QByteArrayView bytes);
-    bool nameSpool();
 
     platform::FileDescriptor m_out;   // where the bytes go: the spool, or the file itself
     platform::FileDescriptor m_named; // the existing file the spool is copied into

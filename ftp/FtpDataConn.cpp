@@ -103,7 +103,8 @@ void CFTPDataConn::fail(int code, const QString& text)
 
 int CFTPDataConn::complete()
 {
-    if (m_mode == Mode::Download && !m_target.commit()) {
+    // The host's events run between the steps of a long copy into an existing file.
+    if (m_mode == Mode::Download && !m_target.commit([this] { m_ftp.pumpMessages(0); })) {
         m_ftp.fireError(code::LocalFileWriteFailed, text::WriteFailed);
         m_failure = code::LocalFileIo;
         m_failureText = text::WriteFailed;

@@ -1,6 +1,7 @@
 // The FTP control's readers and counters without sockets: how received bytes become reply
 // lines and listing lines, which command each reply answers, what a reply says, the upload's
 // position past 4 GiB, and the names' encoding.
+#include "ftp/DownloadTarget.h"
 #include "ftp/FtpReplies.h"
 #include "ftp/LineAssembler.h"
 #include "ftp/NameEncoding.h"
@@ -200,6 +201,31 @@ TEST(FtpUploadSource, CountsPastFourGibibytesAndResendsWhatTheSocketDidNotTake)
 
     UploadSource missing;
     EXPECT_EQ(missing.open(path, 0), 3);
+}
+
+TEST(FtpDownloadTarget, ACopyIntoAnExistingFileLetsTheHostRunAndGoesOnWhateverItDoes)
+{
+    const QString path = kelvane::test::scratchFolder() + QStringLiteral("/existing.bin");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("the old content");
+    }
+    DownloadTarget target;
+    ASSERT_EQ(target.open(path, 0), 0);
+    const QByteArray block(1 << 20, 'n');
+    for (int i = 0; i < 20; ++i)
+        ASSERT_EQ(target.write(block), DownloadTarget::Write::Done);
+    // Between the steps of 8 MiB the host may even abort, which drops what the target holds.
+    int steps = 0;
+    EXPECT_TRUE(target.commit([&] {
+        ++steps;
+        target.discard();
+    }));
+    EXPECT_EQ(steps, 2);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), block.repeated(20));
 }
 
 TEST(FtpNameEncoding, UsesUtf8WhenAnnouncedAndTheAnsiCodePageOtherwise)
