@@ -46,6 +46,11 @@ int CFTPCtrl::transfer(int action)
         return result;
     m_data->setTransferCommandSent(true);
     int result = awaitReply(serial);
+    // Only a completion (2xx) ends a transfer; a 3xx asks for more and proves nothing.
+    if (result == 0 && !m_answer.startsWith('2')) {
+        m_control->setMessage(m_encoding.decode(m_answer));
+        result = code::UnexpectedReply;
+    }
     // This side ends an upload, by closing its data connection after the last byte: a final
     // reply before that means the server ended it early.
     if (result == 0 && mode == Mode::Upload && !m_data->ended())

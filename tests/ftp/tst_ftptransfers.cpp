@@ -306,6 +306,7 @@ TEST_F(ScriptedSession, ActiveModeTakesItsDataConnectionOnlyFromTheServer)
 
 TEST_F(ScriptedSession, AFailedDownloadLeavesTheLocalFileAsItWasInEitherMode)
 {
+    // A failure, and a reply that is no failure but ends no transfer either.
     for (const bool passive : {true, false}) {
         SCOPED_TRACE(passive ? "passive" : "active");
         start(passive ? QStringLiteral("failed-download-passive") : QStringLiteral("failed-download-active"));
@@ -313,7 +314,8 @@ TEST_F(ScriptedSession, AFailedDownloadLeavesTheLocalFileAsItWasInEitherMode)
         ftp.setRemoteFile(QStringLiteral("keep.txt"));
         writeFile(local(QStringLiteral("keep.txt")), "keep me");
         ftp.setLocalFile(local(QStringLiteral("keep.txt")));
-        EXPECT_EQ(run(CFTPCtrl::a_Download), QStringLiteral("20142 451 Local error in processing"));
+        EXPECT_EQ(run(CFTPCtrl::a_Download), passive ? QStringLiteral("20142 451 Local error in processing")
+                                                     : QStringLiteral("20142 350 Requested file action pending further information"));
         EXPECT_EQ(readFile(local(QStringLiteral("keep.txt"))), QByteArray("keep me"));
         EXPECT_EQ(QDir(kelvane::test::scratchFolder()).entryList(QDir::Files).filter(QStringLiteral("keep")),
                   QStringList(QStringLiteral("keep.txt")));
