@@ -20,7 +20,9 @@ namespace kelvane::ftp {
 // watch wakes the control's wait once it has.
 class UploadSource {
 public:
-    static constexpr qsizetype BlockSize = 64 * 1024;
+    // Each send costs the system a push of its own (on loopback with the receiver's side of it):
+    // sends of a mebibyte move an upload to a fast server a fifth faster than sends of 64 KiB.
+    static constexpr qsizetype BlockSize = 1024 * 1024;
 
     // 0, or the code of the Error event: 3 when the file cannot be opened, 8 when it cannot be
     // positioned at `start`; LocalFileTooShort when `start` lies beyond its end.
