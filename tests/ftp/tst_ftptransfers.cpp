@@ -506,7 +506,7 @@ TEST_F(ScriptedSession, AResetDataConnectionFailsTheTransferWhateverTheServerSay
     EXPECT_EQ(peer->problems(), QStringList());
 }
 
-TEST_F(ScriptedSession, ARestartOutsideTheLocalFileIsRefusedAndChangesNothing)
+TEST_F(ScriptedSession, ALocalFileThatCannotServeTheTransferIsRefusedBeforeAnythingGoesOut)
 {
     start(QStringLiteral("restart-missing-file"));
     ftp.setPassive(true);
@@ -525,6 +525,13 @@ TEST_F(ScriptedSession, ARestartOutsideTheLocalFileIsRefusedAndChangesNothing)
     EXPECT_EQ(run(CFTPCtrl::a_Upload), beyond);
     EXPECT_EQ(readFile(local(QStringLiteral("short.bin"))), QByteArray("99 bytes? no, 22 bytes"));
     EXPECT_EQ(events.errors.size(), 3);
+
+    // An upload of a file that is not there, or of a folder.
+    ftp.setStartByte(0);
+    for (const QString& path : {local(QStringLiteral("never-there.bin")), kelvane::test::scratchFolder()}) {
+        ftp.setLocalFile(path);
+        EXPECT_EQ(run(CFTPCtrl::a_Upload), QStringLiteral("20146 Can't open LocalFile for reading."));
+    }
     EXPECT_EQ(events.commands().filter(QStringLiteral("PASV")), QStringList());
 }
 
