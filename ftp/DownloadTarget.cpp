@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <functional>
 #include <pthread.h>
 #include <sys/stat.h>
 #include <vector>
@@ -25,6 +26,8 @@ namespace {
 constexpr mode_t kNewFileMode = 0666;
 constexpr int kWriteOpen = O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
 constexpr size_t kCopyBlock = 1 << 20;
+// The thread's other events run between steps of this size of the copy into a file.
+constexpr off_t kCopyStep = off_t(8) << 20;
 
 QByteArray folderOf(const QString& path) { return QFile::encodeName(QFileInfo(path).absolutePath()); }
 
@@ -86,17 +89,9 @@ bool writeAll(int file, QByteArrayView bytes)
     return platform::writeAll(file, bytes, written);
 }
 
-bool writeAllGuarded(int file, QByteArrayView bytes)
-{
-    BrokenPipeGuard guard;
-    const bool written = writeAll(file, bytes);
-    if (!written && errno == EPIPE)
-        guard.dropSignal();
-    return written;
-}
-
-// Copies the whole spool into `file` from its start, in place, and cuts the file to that size.
-bool copyInPlace(int spool, int file)
+// Copies the whole spool into `file` from its start, in place, and cuts the file to that size,
+// in steps of kCopyStep bytes with `betweenSteps` run between them.
+bool copyInPlace(int spool, int file, const std::function<void()>& betweenSteps)
 {
     struct stat info {};
     if (::fstat(spool, &info) != 0)
@@ -105,13 +100,18 @@ bool copyInPlace(int spool, int file)
     if (size > 0 && ::fallocate(file, FALLOC_FL_KEEP_SIZE, 0, size) != 0 && errno != EOPNOTSUPP && errno != ENOSYS)
         return false;
     off_t done = 0;
+    off_t stepEnd = std::min<off_t>(size, kCopyStep);
     bool inKernel = true;
     std::vector<char> block;
     while (done < size) {
+        if (done == stepEnd) {
+            betweenSteps();
+            stepEnd = std::min<off_t>(size, done + kCopyStep);
+        }
         if (inKernel) {
             off_t from = done;
             off_t to = done;
-            const ssize_t copied = ::copy_file_range(spool, &from, file, &to, size_t(size - done), 0);
+            const ssize_t copied = ::copy_file_range(spool, &from, file, &to, size_t(stepEnd - done), 0);
             if (copied > 0) {
                 done += copied;
                 continue;
@@ -125,7 +125,7 @@ bool copyInPlace(int spool, int file)
             inKernel = false;
             block.resize(kCopyBlock);
         }
-        const ssize_t read = ::pread(spool, block.data(), std::min(block.size(), size_t(size - done)), done);
+        const ssize_t read = ::pread(spool, block.data(), std::min(block.size(), size_t(stepEnd - done)), done);
         if (read < 0 && errno == EINTR)
             continue;
         if (read <= 0 || ::lseek(file, done, SEEK_SET) != done || !writeAll(file, QByteArrayView(block.data(), qsizetype(read))))
@@ -133,6 +133,23 @@ bool copyInPlace(int spool, int file)
         done += read;
     }
     return ::ftruncate(file, size) == 0;
+}
+
+// Gives the spool of a new file its name.
+bool nameSpool(const FileDescriptor& spool, bool linkable, const QByteArray& path, const std::function<void()>& betweenSteps)
+{
+    if (linkable) {
+        const QByteArray name = "/proc/self/fd/" + QByteArray::number(spool.get());
+        if (::linkat(AT_FDCWD, name.constData(), AT_FDCWD, path.constData(), AT_SYMLINK_FOLLOW) == 0)
+            return true;
+    }
+    // Made meanwhile (or named through a link to nowhere), or a spool that cannot be named: the
+    // file is made and written as any writer would.
+    FileDescriptor file(::open(path.constData(), kWriteOpen | O_CREAT, kNewFileMode));
+    struct stat info {};
+    if (!file || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    return copyInPlace(spool.get(), file.get(), betweenSteps) && file.reset();
 }
 
 } // namespace
@@ -151,13 +168,17 @@ int DownloadTarget::open(const QString& path, qint64 start)
     struct stat info {};
     if (::fstat(file.get(), &info) != 0)
         return code::LocalFileNotCreated;
+    const bool regular = S_ISREG(info.st_mode);
     if (start != 0) {
+        // Continued beyond its end, the file would get a gap nobody sent.
+        if (regular && start > info.st_size)
+            return code::LocalFileTooShort;
         if (::lseek(file.get(), start, SEEK_SET) != start)
             return code::LocalFileSeekFailed;
-        return openDirect(std::move(file));
+        return openDirect(std::move(file), regular);
     }
-    if (!S_ISREG(info.st_mode))
-        return openDirect(std::move(file));
+    if (!regular)
+        return openDirect(std::move(file), regular);
     m_out = openSpool(folderOf(path), m_spoolLinkable);
     if (!m_out)
         m_out = openSpool(QFile::encodeName(platform::systemInfo().tempFolder()), m_spoolLinkable);
@@ -177,57 +198,76 @@ int DownloadTarget::openNew(const QString& path)
     return 0;
 }
 
-int DownloadTarget::openDirect(FileDescriptor file)
+int DownloadTarget::openDirect(FileDescriptor file, bool regular)
 {
-    // Writes wait for a slow reader, as any writer's do.
-    const int flags = ::fcntl(file.get(), F_GETFL);
-    if (flags < 0 || ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
-        return code::LocalFileNotCreated;
+    // Written without waiting: a FIFO or device that is behind is watched instead.
+    if (!regular)
+        m_watch = std::make_unique<ReadinessWatch>(file.get(), ReadinessWatch::Kind::Writable);
     m_out = std::move(file);
     m_direct = true;
     return 0;
 }
 
-bool DownloadTarget::write(QByteArrayView bytes)
+DownloadTarget::Write DownloadTarget::write(QByteArrayView bytes)
 {
     if (!m_out)
-        return false;
-    return m_direct ? writeAllGuarded(m_out.get(), bytes) : writeAll(m_out.get(), bytes);
-}
-
-bool DownloadTarget::nameSpool()
-{
-    if (m_spoolLinkable) {
-        const QByteArray spool = "/proc/self/fd/" + QByteArray::number(m_out.get());
-        if (::linkat(AT_FDCWD, spool.constData(), AT_FDCWD, m_newPath.constData(), AT_SYMLINK_FOLLOW) == 0)
-            return true;
+        return Write::Failed;
+    if (!m_held.isEmpty()) {
+        m_held += bytes;
+        return Write::Held;
     }
-    // Made meanwhile (or named through a link to nowhere), or a spool that cannot be named: the
-    // file is made and written as any writer would.
-    FileDescriptor file(::open(m_newPath.constData(), kWriteOpen | O_CREAT, kNewFileMode));
-    struct stat info {};
-    if (!file || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode))
-        return false;
-    return copyInPlace(m_out.get(), file.get()) && file.reset();
+    if (m_direct)
+        return writeDirect(bytes);
+    return writeAll(m_out.get(), bytes) ? Write::Done : Write::Failed;
 }
 
-bool DownloadTarget::commit()
+DownloadTarget::Write DownloadTarget::writeHeld()
 {
     if (!m_out)
+        return Write::Failed;
+    const QByteArray held = std::exchange(m_held, {});
+    return held.isEmpty() ? Write::Done : writeDirect(held);
+}
+
+DownloadTarget::Write DownloadTarget::writeDirect(QByteArrayView bytes)
+{
+    BrokenPipeGuard guard;
+    qint64 written = 0;
+    if (platform::writeAll(m_out.get(), bytes, written))
+        return Write::Done;
+    if (errno == EAGAIN && m_watch) {
+        m_held = bytes.sliced(written).toByteArray();
+        m_watch->arm();
+        return Write::Held;
+    }
+    if (errno == EPIPE)
+        guard.dropSignal();
+    return Write::Failed;
+}
+
+bool DownloadTarget::commit(const std::function<void()>& betweenSteps)
+{
+    if (!m_out || !m_held.isEmpty())
         return false;
-    bool written = true;
-    if (m_named)
-        written = copyInPlace(m_out.get(), m_named.get()) && m_named.reset();
-    else if (!m_newPath.isEmpty())
-        written = nameSpool();
-    // A file system may report a write it held back only when the file closes.
-    written = m_out.reset() && written;
+    // From here the files are the commit's own: nothing that runs between its steps closes them.
+    FileDescriptor spool = std::exchange(m_out, {});
+    FileDescriptor named = std::exchange(m_named, {});
+    const QByteArray newPath = std::exchange(m_newPath, {});
+    const bool linkable = m_spoolLinkable;
     discard();
-    return written;
+    bool written = true;
+    if (named)
+        written = copyInPlace(spool.get(), named.get(), betweenSteps) && named.reset();
+    else if (!newPath.isEmpty())
+        written = nameSpool(spool, linkable, newPath, betweenSteps);
+    // A file system may report a write it held back only when the file closes.
+    return spool.reset() && written;
 }
 
 void DownloadTarget::discard()
 {
+    m_watch.reset();
+    m_held.clear();
     m_out.reset();
     m_named.reset();
     m_newPath.clear();

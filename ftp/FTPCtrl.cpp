@@ -2,6 +2,8 @@
 
 #include "ftp/FtpCodes.h"
 #include "ftp/FtpControlConn.h"
+#include "platform/Conversions.h"
+#include "platform/RuntimeError.h"
 #include "platform/TextEncoding.h"
 #include "platform/automation/AutomationError.h"
 #include "platform/automation/PropertyBag.h"
@@ -48,8 +50,8 @@ void CFTPControlConn::onError(int code, const QString& text) { m_ftp.fireError(c
 
 int CFTPControlConn::waitStep(bool& busy)
 {
-    busy = false;
-    return m_ftp.m_data->uploading() ? m_ftp.m_data->sendUploadBlock(busy) : 0;
+    m_ftp.m_data->step(busy);
+    return 0;
 }
 
 // The control.
@@ -235,16 +237,26 @@ void CFTPCtrl::WriteProperties(PropertyBag& bag) const
 
 void CFTPCtrl::ReadProperties(const PropertyBag& bag)
 {
-    setWinsockLoaded(bag.read(QStringLiteral("WinsockLoaded"), false).toBool());
-    setRemoteHost(bag.read(QStringLiteral("RemoteHost"), QString()).toString());
-    setUser(bag.read(QStringLiteral("User"), QString()).toString());
-    setPassword(bag.read(QStringLiteral("Password"), QString()).toString());
-    setRemotePath(bag.read(QStringLiteral("RemotePath"), QString()).toString());
-    setLocalFile(bag.read(QStringLiteral("LocalFile"), QString()).toString());
-    setRemoteFile(bag.read(QStringLiteral("RemoteFile"), QString()).toString());
-    setAltFile(bag.read(QStringLiteral("AltFile"), QString()).toString());
-    setTransferMode(static_cast<qint16>(bag.read(QStringLiteral("TransferMode"), qint16(0)).toDouble()));
-    setPassive(bag.read(QStringLiteral("Passive"), false).toBool());
+    // Each value goes through its property's write, in the order saved. A value the control
+    // refuses leaves its property as it was; the properties after it still load.
+    const auto load = [&bag](const char* name, const kelvane::Variant& defaultValue, const auto& write) {
+        try {
+            write(bag.read(QString::fromLatin1(name), defaultValue));
+        } catch (const kelvane::RuntimeError&) {
+        }
+    };
+    using kelvane::Variant;
+    load("WinsockLoaded", false, [this](const Variant& value) { setWinsockLoaded(value.toBool()); });
+    load("RemoteHost", QString(), [this](const Variant& value) { setRemoteHost(value.toString()); });
+    load("User", QString(), [this](const Variant& value) { setUser(value.toString()); });
+    load("Password", QString(), [this](const Variant& value) { setPassword(value.toString()); });
+    load("RemotePath", QString(), [this](const Variant& value) { setRemotePath(value.toString()); });
+    load("LocalFile", QString(), [this](const Variant& value) { setLocalFile(value.toString()); });
+    load("RemoteFile", QString(), [this](const Variant& value) { setRemoteFile(value.toString()); });
+    load("AltFile", QString(), [this](const Variant& value) { setAltFile(value.toString()); });
+    // A number beyond 16 bits (or none at all) raises Overflow before the mode's own check.
+    load("TransferMode", qint16(0), [this](const Variant& value) { setTransferMode(conv::toInt16(value.toDouble())); });
+    load("Passive", false, [this](const Variant& value) { setPassive(value.toBool()); });
 }
 
 // Events. Their arguments go by reference; nothing reads a changed value back.

@@ -27,7 +27,8 @@ class CFTPControlConn;
 //
 // Names travel in UTF-8 when the server says at log-on that it uses UTF-8 names (FEAT, or
 // OPTS UTF8 ON accepted), else in the ANSI code page; replies and listings are read the same
-// way. A value too long for its field or holding a line break or NUL is refused when it is
+// way. A server that has not ended its list of features within a few seconds is taken for one
+// without UTF-8 names. A value too long for its field or holding a line break or NUL is refused when it is
 // set, a name the server's encoding cannot carry when it is to be sent: "Bad property value."
 // (380).
 //
@@ -118,7 +119,7 @@ public:
     void setStartByte(qint32 position);
 
     // Saved properties, loaded from or saved to the container. Saving takes the stored values
-    // and never talks to the server.
+    // and never talks to the server; loading leaves out a value its property refuses.
     void ReadProperties(const platform::automation::PropertyBag& bag);
     void WriteProperties(platform::automation::PropertyBag& bag) const;
 
@@ -172,8 +173,10 @@ private:
     // Sends without reading what earlier commands are owed.
     int sendOnly(const QByteArray& verb, const QByteArray& argument, PendingReplies::Serial& serial);
     // `mayShareReply`: the command went while others were owed, and the reply before it may
-    // have answered it too (ABOR).
-    int awaitReply(PendingReplies::Serial serial, bool mayShareReply = false);
+    // have answered it too (ABOR). `within`: how long the whole reply may take; past it the
+    // wait answers CLineConn::NoLineInTime.
+    int awaitReply(PendingReplies::Serial serial, bool mayShareReply = false,
+                   std::optional<std::chrono::milliseconds> within = std::nullopt);
     int drainReplies();
     int readReplyLine(std::optional<std::chrono::milliseconds> within = std::nullopt);
     // Reads the reply lines that came before anyone waited for them.
@@ -200,6 +203,8 @@ private:
 
     // How long ABOR waits for a reply of its own once the transfer it cut short was answered.
     static constexpr std::chrono::seconds SharedReplyGrace {2};
+    // How long the log-on waits for the whole list of the server's features.
+    static constexpr std::chrono::seconds FeatureReplyWait {3};
 
     std::unique_ptr<CFTPControlConn> m_control;
     std::unique_ptr<CFTPDataConn> m_data;

@@ -128,8 +128,18 @@ int CFTPCtrl::askNameEncoding()
     m_featuresAsked = true;
     m_utf8Announced = false;
     m_readingFeatures = true;
-    const int features = sendCommand("FEAT");
+    PendingReplies::Serial serial = 0;
+    int features = sendOnly("FEAT", {}, serial);
+    if (features == 0)
+        features = awaitReply(serial, false, FeatureReplyWait);
     m_readingFeatures = false;
+    // A server that keeps its features to itself, or never ends their list, is taken for one
+    // without UTF-8 names; the rest of its list, should it come, answers no other command.
+    if (features == CLineConn::NoLineInTime) {
+        m_replies.abandon(serial, "211");
+        m_control->setMessage({});
+        return 0;
+    }
     if (failed(features))
         return features;
     bool utf8 = features == 0 && m_utf8Announced;

@@ -32,6 +32,8 @@ inline constexpr int LocalFileNotCreated = 4;
 inline constexpr int LocalFileNotOpen = 5;
 inline constexpr int LocalFileWriteFailed = 7;
 inline constexpr int LocalFileSeekFailed = 8;
+// Told as LocalFileSeekFailed, with a text of its own: a restart past the end of the local file.
+inline constexpr int LocalFileTooShort = 108;
 } // namespace code
 
 namespace text {
@@ -49,6 +51,7 @@ inline const QString ReadFailed = QStringLiteral("Error reading from local file.
 inline const QString SeekFailed = QStringLiteral("Error seeking in local file.");
 inline const QString WriteFailed = QStringLiteral("Error writing to local file.");
 inline const QString OpenFailed = QStringLiteral("Error opening local file.");
+inline const QString StartBeyondEnd = QStringLiteral("StartByte is beyond the end of the local file.");
 inline const QString NoUploadFile = QStringLiteral("Please specify a local file for upload.");
 inline const QString UploadFileUnreadable = QStringLiteral("Can't open LocalFile for reading.");
 inline const QString OutOfMemory = QStringLiteral("Out of memory.");

@@ -5,6 +5,8 @@
 #include "ftp/FtpControlConn.h"
 #include "platform/sockets/SocketErrors.h"
 
+#include <QElapsedTimer>
+
 namespace kelvane::ftp {
 
 namespace {
@@ -51,8 +53,10 @@ int CFTPCtrl::sendOnly(const QByteArray& verb, const QByteArray& argument, Pendi
     return 0;
 }
 
-int CFTPCtrl::awaitReply(PendingReplies::Serial serial, bool mayShareReply)
+int CFTPCtrl::awaitReply(PendingReplies::Serial serial, bool mayShareReply, std::optional<std::chrono::milliseconds> within)
 {
+    QElapsedTimer waited;
+    waited.start();
     for (;;) {
         // An abort inside this wait read the rest; the wait ends as the abort asked.
         if (interruptRequested())
@@ -76,7 +80,13 @@ int CFTPCtrl::awaitReply(PendingReplies::Serial serial, bool mayShareReply)
                 return result;
             continue;
         }
-        if (const int result = readReplyLine())
+        std::optional<std::chrono::milliseconds> left;
+        if (within) {
+            left = *within - std::chrono::milliseconds(waited.elapsed());
+            if (left->count() <= 0)
+                return CLineConn::NoLineInTime;
+        }
+        if (const int result = readReplyLine(left))
             return result;
     }
 }

@@ -8,7 +8,7 @@ class CFTPCtrl;
 
 // The FTP control connection: reply lines end at a carriage return or a line feed; its
 // notifications become the control's trace and Error events, and every step of a reply wait
-// sends the next block of an upload.
+// moves the transfer's local file on (CFTPDataConn::step).
 class CFTPControlConn : public CLineConn {
 public:
     explicit CFTPControlConn(CFTPCtrl& ftp);

@@ -27,6 +27,7 @@ int CFTPDataConn::beginTransfer(Mode mode, const QString& localFile, qint64 star
 {
     abortTransfer();
     m_mode = mode;
+    m_localFile = localFile;
     m_startByte = startByte;
     m_byteCount = startByte;
     m_established = false;
@@ -36,16 +37,36 @@ int CFTPDataConn::beginTransfer(Mode mode, const QString& localFile, qint64 star
     m_failureText.clear();
     m_listing.clear();
     setDelimiter(mode == Mode::Listing ? QByteArray("\r\n") : QByteArray(), false);
+    return openLocalFile();
+}
+
+int CFTPDataConn::awaitLocalPeer()
+{
+    if (m_mode == Mode::Upload)
+        return m_source.awaitingWriter() ? AwaitingPeer : 0;
+    return openLocalFile();
+}
+
+int CFTPDataConn::openLocalFile()
+{
     int failure = 0;
-    if (mode == Mode::Download)
-        failure = m_target.open(localFile, startByte);
-    else if (mode == Mode::Upload)
-        failure = m_source.open(localFile, startByte);
-    if (failure == 0 || failure == AwaitingReader)
+    if (m_mode == Mode::Download)
+        failure = m_target.open(m_localFile, m_startByte);
+    else if (m_mode == Mode::Upload)
+        failure = m_source.open(m_localFile, m_startByte);
+    if (failure == 0)
+        return m_mode == Mode::Upload && m_source.awaitingWriter() ? AwaitingPeer : 0;
+    if (failure == AwaitingPeer)
         return failure;
-    m_ftp.fireError(failure, text::OpenFailed);
+    if (m_mode == Mode::Upload && failure == code::LocalFileNotOpened) {
+        m_failure = code::NoLocalFile;
+        m_failureText = text::UploadFileUnreadable;
+        return m_failure;
+    }
+    const bool tooShort = failure == code::LocalFileTooShort;
+    m_ftp.fireError(tooShort ? code::LocalFileSeekFailed : failure, text::OpenFailed);
     m_failure = code::LocalFileIo;
-    m_failureText = text::OpenFailed;
+    m_failureText = tooShort ? text::StartBeyondEnd : text::OpenFailed;
     return m_failure;
 }
 
@@ -65,6 +86,12 @@ void CFTPDataConn::abortTransfer()
     endTransfer();
 }
 
+void CFTPDataConn::failWrite()
+{
+    m_ftp.fireError(code::LocalFileWriteFailed, text::WriteFailed);
+    fail(code::LocalFileIo, text::WriteFailed);
+}
+
 void CFTPDataConn::fail(int code, const QString& text)
 {
     if (m_failure != 0)
@@ -76,7 +103,8 @@ void CFTPDataConn::fail(int code, const QString& text)
 
 int CFTPDataConn::complete()
 {
-    if (m_mode == Mode::Download && !m_target.commit()) {
+    // The host's events run between the steps of a long copy into an existing file.
+    if (m_mode == Mode::Download && !m_target.commit([this] { m_ftp.pumpMessages(0); })) {
         m_ftp.fireError(code::LocalFileWriteFailed, text::WriteFailed);
         m_failure = code::LocalFileIo;
         m_failureText = text::WriteFailed;
@@ -114,10 +142,11 @@ void CFTPDataConn::onData(QByteArrayView piece, bool complete)
         m_ftp.fireTransfer(m_byteCount, platform::encoding::fromAnsi(piece.toByteArray()));
         break;
     case Mode::Download:
-        if (!m_target.write(piece)) {
-            m_ftp.fireError(code::LocalFileWriteFailed, text::WriteFailed);
-            fail(code::LocalFileIo, text::WriteFailed);
-            return;
+        switch (m_target.write(piece)) {
+        case DownloadTarget::Write::Failed: failWrite(); return;
+        // The file is behind: nothing more is received until it took what it holds.
+        case DownloadTarget::Write::Held: setReceiving(false); break;
+        case DownloadTarget::Write::Done: break;
         }
         m_ftp.fireTransfer(m_byteCount, QString());
         break;
@@ -168,24 +197,49 @@ void CFTPDataConn::onError(int code, const QString& text)
     fail(code);
 }
 
+void CFTPDataConn::step(bool& busy)
+{
+    busy = false;
+    if (uploading())
+        sendUploadBlock(busy);
+    else if (m_target.holding() != 0 && m_failure == 0)
+        writeHeldBytes();
+}
+
 bool CFTPDataConn::uploading() const
 {
     return m_mode == Mode::Upload && m_commandSent && m_source.isOpen() && isConnected() && m_failure == 0;
 }
 
-int CFTPDataConn::sendUploadBlock(bool& busy)
+void CFTPDataConn::writeHeldBytes()
 {
-    busy = false;
-    QByteArrayView bytes;
-    if (!m_source.pending(bytes)) {
-        fail(code::LocalFileIo, text::ReadFailed);
-        return 0;
+    const qsizetype before = m_target.holding();
+    switch (m_target.writeHeld()) {
+    case DownloadTarget::Write::Failed: failWrite(); return;
+    case DownloadTarget::Write::Held:
+        if (m_target.holding() < before)
+            control().noteProgress();
+        return;
+    case DownloadTarget::Write::Done:
+        control().noteProgress();
+        if (hasSocket())
+            setReceiving(true);
+        return;
     }
-    if (bytes.isEmpty()) {
+}
+
+void CFTPDataConn::sendUploadBlock(bool& busy)
+{
+    QByteArrayView bytes;
+    switch (m_source.pending(bytes)) {
+    case UploadSource::Read::Failed: fail(code::LocalFileIo, text::ReadFailed); return;
+    case UploadSource::Read::NotYet: return;
+    case UploadSource::Read::End:
         // The whole file went: closing in order tells the server it is complete.
         m_source.close();
         disconnect();
-        return 0;
+        return;
+    case UploadSource::Read::Bytes: break;
     }
     const int result = send(bytes.data(), static_cast<int>(bytes.size()));
     if (lastSent() > 0) {
@@ -197,7 +251,6 @@ int CFTPDataConn::sendUploadBlock(bool& busy)
         busy = true;
     else if (result != error::WouldBlock)
         fail(result);
-    return 0;
 }
 
 int CFTPDataConn::openListenSocket(quint32 localAddress)

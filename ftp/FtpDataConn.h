@@ -29,24 +29,28 @@ public:
     ~CFTPDataConn() override;
 
     // A transfer begins: its mode and, for a download into a file or an upload, the local file,
-    // opened at once at `startByte`. 0, LocalFileIo (20145) after the Error event told why, or
-    // AwaitingReader for a FIFO nobody reads yet.
-    static constexpr int AwaitingReader = DownloadTarget::AwaitingReader;
+    // opened at once at `startByte`. 0, LocalFileIo (20145) after the Error event told why,
+    // NoLocalFile (20146) for an upload whose file cannot be read, or AwaitingPeer for a FIFO
+    // whose other end has not come yet (nobody reads it, or nobody wrote to it).
+    static constexpr int AwaitingPeer = DownloadTarget::AwaitingReader;
     int beginTransfer(Mode mode, const QString& localFile, qint64 startByte);
+    // Asks again after AwaitingPeer: 0 once the other end came, or what beginTransfer answers.
+    int awaitLocalPeer();
     Mode mode() const { return m_mode; }
     // Counted from the start byte, in 64 bits.
     qint64 byteCount() const { return m_byteCount; }
 
     // The transfer command went out: an upload may send.
     void setTransferCommandSent(bool sent) { m_commandSent = sent; }
-    // True while an upload has bytes to send on its connection.
-    bool uploading() const;
-    // Sends the next block of the upload. Always 0: a failure fails the transfer and the wait
-    // goes on for the server's reply. `busy` tells that the socket took a whole block.
-    int sendUploadBlock(bool& busy);
+    // One step of a wait during the transfer moves the local file on: the next block of an
+    // upload goes out, or a download's held bytes into its FIFO. A failure fails the transfer
+    // and the wait goes on for the server's reply. `busy` asks for the next step at once (the
+    // socket took a whole block).
+    void step(bool& busy);
 
-    // The connection of this transfer was made and has closed, or the transfer failed.
-    bool ended() const { return m_failure != 0 || m_ended; }
+    // The transfer failed, or its connection was made and has closed in order and the local
+    // file has every byte it brought.
+    bool ended() const { return m_failure != 0 || (m_ended && m_target.holding() == 0); }
     // The first failure (a code of FtpCodes.h or a socket error) and its text, or 0.
     int failure() const { return m_failure; }
     const QString& failureText() const { return m_failureText; }
@@ -75,13 +79,19 @@ protected:
     void onError(int code, const QString& text) override;
 
 private:
+    int openLocalFile();
+    bool uploading() const;
+    void sendUploadBlock(bool& busy);
+    void writeHeldBytes();
     // Keeps the first failure and stops the transfer.
     void fail(int code, const QString& text = {});
+    void failWrite();
     void deliverListing(QByteArrayView piece, bool complete);
     void endTransfer();
 
     CFTPCtrl& m_ftp;
     Mode m_mode = Mode::ToEvents;
+    QString m_localFile;
     qint64 m_byteCount = 0;
     qint64 m_startByte = 0;
     DownloadTarget m_target;

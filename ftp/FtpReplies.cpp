@@ -2,21 +2,16 @@
 
 namespace kelvane::ftp {
 
-namespace {
-
-// A code of three digits followed by a blank or nothing: the last line of a reply.
-bool isLastLine(const QByteArray& line)
+bool isLastReplyLine(const QByteArray& line)
 {
     const auto digit = [&](int i) { return line.at(i) >= '0' && line.at(i) <= '9'; };
     return line.size() >= 3 && digit(0) && digit(1) && digit(2) && (line.size() == 3 || line.at(3) == ' ');
 }
 
-} // namespace
-
 ReplyReader::Line ReplyReader::add(const QByteArray& line)
 {
     if (!m_openCode.isEmpty()) {
-        if (!isLastLine(line))
+        if (!isLastReplyLine(line))
             return Line::Continues;
         // A last line with another code ends the reply all the same, as one not to be trusted.
         const bool sameCode = line.startsWith(m_openCode);
@@ -65,7 +60,11 @@ std::optional<platform::sockets::SocketAddress> passiveAddress(const QByteArray&
         }
     }
     const quint32 host = quint32(numbers[0]) << 24 | quint32(numbers[1]) << 16 | quint32(numbers[2]) << 8 | quint32(numbers[3]);
-    return platform::sockets::SocketAddress {host, static_cast<quint16>(numbers[4] * 256 + numbers[5])};
+    const auto port = static_cast<quint16>(numbers[4] * 256 + numbers[5]);
+    // No server listens on port 0.
+    if (port == 0)
+        return std::nullopt;
+    return platform::sockets::SocketAddress {host, port};
 }
 
 QByteArray portArgument(const platform::sockets::SocketAddress& address)

@@ -27,9 +27,12 @@ private:
     QByteArray m_openCode; // the code of the reply of several lines being read
 };
 
+// A code of three digits followed by a blank or nothing: the last line of a reply.
+bool isLastReplyLine(const QByteArray& line);
+
 // The address of the data connection in a reply to PASV: "227 ... (h1,h2,h3,h4,p1,p2)".
 // Blanks around the numbers are skipped; each number is 0 to 255 and the numbers are
-// separated by one other character. Nothing when the line does not read so.
+// separated by one other character. Nothing when the line does not read so, or names port 0.
 std::optional<platform::sockets::SocketAddress> passiveAddress(const QByteArray& line);
 
 // The argument of PORT for an address and port: "127,0,0,1,19,137".

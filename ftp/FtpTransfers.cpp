@@ -6,8 +6,6 @@
 #include "ftp/FtpReplies.h"
 #include "platform/sockets/SocketErrors.h"
 
-#include <QFile>
-
 namespace kelvane::ftp {
 
 using namespace platform::sockets;
@@ -26,10 +24,6 @@ int CFTPCtrl::transfer(int action)
     } else if (action == a_Upload) {
         if (m_localFile.isEmpty()) {
             m_control->setMessage(text::NoUploadFile);
-            return code::NoLocalFile;
-        }
-        if (QFile probe(m_localFile); !probe.open(QIODevice::ReadOnly)) {
-            m_control->setMessage(text::UploadFileUnreadable);
             return code::NoLocalFile;
         }
         mode = Mode::Upload;
@@ -52,6 +46,11 @@ int CFTPCtrl::transfer(int action)
         return result;
     m_data->setTransferCommandSent(true);
     int result = awaitReply(serial);
+    // Only a completion (2xx) ends a transfer; a 3xx asks for more and proves nothing.
+    if (result == 0 && !m_answer.startsWith('2')) {
+        m_control->setMessage(m_encoding.decode(m_answer));
+        result = code::UnexpectedReply;
+    }
     // This side ends an upload, by closing its data connection after the last byte: a final
     // reply before that means the server ended it early.
     if (result == 0 && mode == Mode::Upload && !m_data->ended())
@@ -72,15 +71,17 @@ int CFTPCtrl::transfer(int action)
 
 int CFTPCtrl::beginLocalSide(CFTPDataConn::Mode mode)
 {
-    // A FIFO is written as its reader reads: the transfer waits for one to come.
+    // A FIFO is written as its reader reads and read as its writer writes: the transfer waits
+    // for the other end to come.
     const qint64 start = mode == CFTPDataConn::Mode::Listing ? 0 : m_startByte;
-    int result = 0;
-    while ((result = m_data->beginTransfer(mode, m_localFile, start)) == CFTPDataConn::AwaitingReader) {
+    int result = m_data->beginTransfer(mode, m_localFile, start);
+    while (result == CFTPDataConn::AwaitingPeer) {
         bool idle = false;
         if (pumpMessages(PollMilliseconds, &idle) == 0)
             return code::Interrupted;
         if (idle && progressStalled())
             return error::TimedOut;
+        result = m_data->awaitLocalPeer();
     }
     return result;
 }
@@ -138,14 +139,16 @@ int CFTPCtrl::awaitDataEnd()
 {
     // In active mode the server may connect only after its final reply; data may follow the
     // reply for as long as it keeps coming.
+    bool busy = false;
     while (!m_data->ended()) {
         bool idle = false;
-        if (pumpMessages(PollMilliseconds, &idle) == 0)
+        if (pumpMessages(busy ? 0 : PollMilliseconds, &idle) == 0)
             return code::Interrupted;
+        m_data->step(busy);
         if (!idle)
             continue;
         m_data->readNow();
-        if (!m_data->ended() && progressStalled())
+        if (!m_data->ended() && !busy && progressStalled())
             return error::TimedOut;
     }
     return 0;

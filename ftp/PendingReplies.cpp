@@ -17,6 +17,15 @@ PendingReplies::Serial PendingReplies::sent(const QByteArray& verb)
 
 std::optional<PendingReplies::Answer> PendingReplies::read(const QByteArray& line)
 {
+    if (m_abandoned) {
+        if (!isLastReplyLine(line) || line.startsWith(m_abandonedCode)) {
+            const ReplyReader::Line kind = m_abandoned->add(line);
+            if (kind == ReplyReader::Line::Positive || kind == ReplyReader::Line::Negative)
+                m_abandoned.reset();
+            return std::nullopt;
+        }
+        m_abandoned.reset();
+    }
     const ReplyReader::Line kind = m_reader.add(line);
     if (kind == ReplyReader::Line::Continues || kind == ReplyReader::Line::Preliminary || m_waiting.empty())
         return std::nullopt;
@@ -46,11 +55,19 @@ void PendingReplies::settle(Serial serial)
     std::erase_if(m_waiting, [serial](const Waiting& waiting) { return waiting.serial == serial; });
 }
 
+void PendingReplies::abandon(Serial serial, const QByteArray& code)
+{
+    settle(serial);
+    m_abandoned = std::exchange(m_reader, ReplyReader());
+    m_abandonedCode = code;
+}
+
 void PendingReplies::clear()
 {
     m_waiting.clear();
     m_answers.clear();
     m_reader = ReplyReader();
+    m_abandoned.reset();
 }
 
 } // namespace kelvane::ftp

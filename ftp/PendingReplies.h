@@ -33,6 +33,10 @@ public:
     // That command was answered by the reply before it (a server may answer a transfer and
     // its abort at once): it is owed nothing more.
     void settle(Serial serial);
+    // That command's reply, begun or not, is no longer waited for. Should it come yet, its lines
+    // are read past: a reply of `code` (with the lines of several that it opens), or the rest of
+    // the one it had begun. The first last line of another code ends that and answers as usual.
+    void abandon(Serial serial, const QByteArray& code);
     // The answer to that command once it came, handed out once. Only the last few answers
     // are kept for their readers: the others were read past (a late reply drained).
     std::optional<Answer> takeAnswer(Serial serial);
@@ -48,6 +52,9 @@ private:
     std::deque<Waiting> m_waiting;
     std::deque<Answer> m_answers;
     ReplyReader m_reader;
+    // The reply of an abandoned command, read past if it comes.
+    std::optional<ReplyReader> m_abandoned;
+    QByteArray m_abandonedCode;
     Serial m_lastSerial = 0;
 };
 

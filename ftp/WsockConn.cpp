@@ -4,6 +4,8 @@
 #include "ftp/WsockCtrl.h"
 #include "platform/sockets/SocketErrors.h"
 
+#include <QElapsedTimer>
+
 namespace kelvane::ftp {
 
 using namespace platform::sockets;
@@ -200,7 +202,13 @@ void CWsockConn::setReceiving(bool on)
 {
     m_receiving = on;
     // What is buffered or waiting is delivered at once.
-    if (on && m_connected)
+    if (on)
+        postReadNotification();
+}
+
+void CWsockConn::postReadNotification()
+{
+    if (m_connected)
         MessageQueue::current().post(WindowMessage {m_control.windowHandle(), CWsockCtrl::SocketMessage,
                                                     static_cast<quintptr>(m_socket),
                                                     notificationParameter(event::Read, 0)});
@@ -251,25 +259,45 @@ int CWsockConn::readNow()
     return read(ReadMode::Normal);
 }
 
-bool CWsockConn::deliverPieces()
+CWsockConn::Delivery CWsockConn::deliverPieces(const QElapsedTimer* pass)
 {
     QByteArrayView piece;
     bool complete = false;
     while (m_receiving && hasSocket()) {
         if (!m_buffer.takeNext(piece, complete))
-            return true;
+            return Delivery::AllDelivered;
         onData(piece, complete);
+        if (pass && pass->elapsed() >= ReadPassMilliseconds)
+            return Delivery::PassOver;
     }
-    return false;
+    return Delivery::Paused;
 }
 
 void CWsockConn::deliverRest()
 {
-    if (!deliverPieces())
+    if (deliverPieces() != Delivery::AllDelivered)
         return;
     QByteArrayView piece;
     if (m_buffer.takeRest(piece))
         onData(piece, false);
+}
+
+void CWsockConn::askForNextPass(bool received)
+{
+    // A pass that called recv gets the socket's next read notification once there is more to
+    // read; pieces it left wait for that, or for the peer's close, which hands over the rest.
+    // One that did not asks for the next pass through the host's event loop, after the host's
+    // own events; a pass that comes first meanwhile answers it.
+    if (received)
+        return;
+    m_nextPassAsked = true;
+    QMetaObject::invokeMethod(
+        &m_control,
+        [this] {
+            if (std::exchange(m_nextPassAsked, false))
+                postReadNotification();
+        },
+        Qt::QueuedConnection);
 }
 
 int CWsockConn::read(ReadMode mode)
@@ -279,24 +307,36 @@ int CWsockConn::read(ReadMode mode)
     m_insideRead = true;
     int result = 0;
     bool peerClosed = false;
+    // However fast the bytes come, a pass in normal mode ends once it has run for its time (and
+    // the events of the piece then delivered): the thread's other events run before the next.
+    QElapsedTimer pass;
+    pass.start();
+    m_nextPassAsked = false;
+    bool received = false;
     for (;;) {
-        if (!deliverPieces() || !hasSocket())
+        const Delivery delivery = deliverPieces(mode == ReadMode::Normal ? &pass : nullptr);
+        if (delivery == Delivery::Paused || !hasSocket())
             break;
         if (m_closePending && mode == ReadMode::Normal)
             break;
         // A host that stopped waiting (from an event of this read) takes no more bytes.
         if (m_control.interruptRequested())
             break;
+        if (delivery == Delivery::PassOver) {
+            askForNextPass(received);
+            break;
+        }
         int space = 0;
         char* into = m_buffer.freeSpace(space);
-        const int received = api().recv(m_socket, into, space);
-        if (received > 0) {
-            m_buffer.commit(received);
+        const int count = api().recv(m_socket, into, space);
+        received = true;
+        if (count > 0) {
+            m_buffer.commit(count);
             m_control.noteProgress();
         }
-        if (received == 0 || (received > 0 && mode != ReadMode::Normal)) {
+        if (count == 0 || (count > 0 && mode != ReadMode::Normal)) {
             deliverRest();
-            if (received == 0) {
+            if (count == 0) {
                 peerClosed = true;
                 break;
             }
@@ -304,7 +344,7 @@ int CWsockConn::read(ReadMode mode)
                 break;
             continue;
         }
-        if (received > 0)
+        if (count > 0)
             continue;
         const int failure = api().lastError();
         if (failure != error::WouldBlock && failure != error::NotSocket) {

@@ -4,6 +4,7 @@
 #include "platform/sockets/SocketLibrary.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QString>
 
 namespace kelvane::ftp {
@@ -64,7 +65,9 @@ public:
 
     // A socket notification of the hidden window for this connection's socket.
     void handleNotification(int event, int error);
-    // Reads what waits, as a read notification would.
+    // Reads what waits, as a read notification would, in passes of about this long (and the
+    // events of the piece that ends one), so that the thread's other events are never held long.
+    static constexpr int ReadPassMilliseconds = 10;
     int readNow();
 
     const QString& message() const { return m_message; }
@@ -86,11 +89,20 @@ protected:
 
 private:
     enum class ReadMode { Normal, Drain, Final };
+    enum class Delivery {
+        AllDelivered, // no complete piece is left
+        Paused,       // receiving went off
+        PassOver,     // the pass has run for its time: the rest waits for the next
+    };
 
     int read(ReadMode mode);
-    // Hands over the pieces ready while receiving is on; false when receiving went off.
-    bool deliverPieces();
+    // Hands over the pieces ready while receiving is on, within the time of `pass` when given.
+    Delivery deliverPieces(const QElapsedTimer* pass = nullptr);
     void deliverRest();
+    // As the socket's read notification would: delivers what is buffered or waiting.
+    void postReadNotification();
+    // A pass ended for its time; `received`: it called recv.
+    void askForNextPass(bool received);
     int fail(int socketCall);
     void reset();
 
@@ -103,6 +115,7 @@ private:
     bool m_receiving = true;
     bool m_insideRead = false;
     bool m_closePending = false;
+    bool m_nextPassAsked = false;
     int m_pendingCloseCode = 0;
     int m_lastSent = 0;
     QString m_message;

@@ -121,6 +121,15 @@ TEST(FtpControl, SavesStoredValuesAndLoadsThemBack)
 
     loaded.setUserMode(false);
     EXPECT_EQ(raised([&] { loaded.StartByte(); }).left(3), QStringLiteral("394"));
+
+    // A saved value the control refuses is left out; the properties after it still load.
+    for (const char* mode : {"40000#", "3%", "-1%", "1E+300#"}) {
+        CFTPCtrl odd;
+        odd.ReadProperties(platform::automation::PropertyBag::fromText(
+            QStringLiteral("TransferMode = %1\nPassive = True\n").arg(QLatin1String(mode))));
+        EXPECT_EQ(odd.TransferMode(), CFTPCtrl::tm_Default) << mode;
+        EXPECT_TRUE(odd.Passive()) << mode;
+    }
 }
 
 TEST_F(ScriptedSession, AMultiLineGreetingIsReadToItsLastLine)
@@ -167,9 +176,9 @@ TEST_F(ScriptedSession, RepliesDecideEachActionsOutcome)
     ftp.setRemoteFile(QStringLiteral("gone.txt"));
     // USER answered 230: no PASS goes out, and the listing's PASV comes next.
     const QString unexpected = QStringLiteral("20142 Unexpected server reply.");
-    EXPECT_EQ(raised([&] { ftp.setAction(CFTPCtrl::a_ListDirectory); }), unexpected);
-    EXPECT_EQ(raised([&] { ftp.setAction(CFTPCtrl::a_ListDirectory); }), unexpected);
-    EXPECT_EQ(events.errors, QStringList({unexpected, unexpected}));
+    for (int pasv = 0; pasv < 3; ++pasv)
+        EXPECT_EQ(raised([&] { ftp.setAction(CFTPCtrl::a_ListDirectory); }), unexpected);
+    EXPECT_EQ(events.errors, QStringList(3, unexpected));
     EXPECT_EQ(raised([&] { ftp.setAction(CFTPCtrl::a_Abort); }), QString());
     EXPECT_EQ(raised([&] { ftp.setAction(CFTPCtrl::a_DeleteFile); }), QStringLiteral("20142 426 Not after DELE"));
     EXPECT_EQ(raised([&] { ftp.setCommand(QStringLiteral("NOOP")); }), QString());
@@ -177,7 +186,7 @@ TEST_F(ScriptedSession, RepliesDecideEachActionsOutcome)
     EXPECT_EQ(peer->problems(), QStringList());
     EXPECT_EQ(events.commands(), QStringList({QStringLiteral("USER kelvane"), QStringLiteral("FEAT"),
                                               QStringLiteral("OPTS UTF8 ON"), QStringLiteral("PASV"),
-                                              QStringLiteral("PASV"), QStringLiteral("ABOR"),
+                                              QStringLiteral("PASV"), QStringLiteral("PASV"), QStringLiteral("ABOR"),
                                               QStringLiteral("DELE gone.txt"), QStringLiteral("NOOP")}));
 }
 
@@ -197,6 +206,16 @@ TEST_F(ScriptedSession, OddRepliesNeitherHoldTheSessionNorAnswerAnotherCommand)
     EXPECT_EQ(ftp.LastReply(), QStringLiteral("200 NOOP ok"));
     EXPECT_LT(clock.elapsed(), 5000);
     EXPECT_TRUE(events.trail.contains(QStringLiteral("1 500 A reply nobody asked for")));
+    EXPECT_EQ(run(CFTPCtrl::a_Logoff), QString());
+    EXPECT_EQ(peer->problems(), QStringList());
+
+    // A feature list that does not end within its own short wait: no UTF-8 names, and its
+    // late rest answers no other command.
+    start(QStringLiteral("feat-unended"));
+    EXPECT_EQ(run(CFTPCtrl::a_DeleteFile), QString());
+    EXPECT_EQ(ftp.LastReply(), QStringLiteral("250 Deleted"));
+    EXPECT_EQ(command(QStringLiteral("NOOP")), QString());
+    EXPECT_EQ(ftp.LastReply(), QStringLiteral("200 NOOP ok"));
     EXPECT_EQ(peer->problems(), QStringList());
 }
 

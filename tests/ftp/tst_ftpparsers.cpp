@@ -1,6 +1,7 @@
 // The FTP control's readers and counters without sockets: how received bytes become reply
 // lines and listing lines, which command each reply answers, what a reply says, the upload's
 // position past 4 GiB, and the names' encoding.
+#include "ftp/DownloadTarget.h"
 #include "ftp/FtpReplies.h"
 #include "ftp/LineAssembler.h"
 #include "ftp/NameEncoding.h"
@@ -113,7 +114,7 @@ TEST(FtpReplies, PassiveAddressesPortArgumentsPathsAndFeatures)
     EXPECT_EQ(passiveAddress("227 Entering Passive Mode (192,168,1,2,19,137)"), (SocketAddress {0xC0A80102, 5001}));
     EXPECT_EQ(passiveAddress("227 Entering Passive Mode (192, 168, 1, 2, 19, 137)."), (SocketAddress {0xC0A80102, 5001}));
     for (const char* refused : {"227 (192,168,1,2,19)", "227 (256,1,1,1,1,1)", "227 (1,,1,1,1,1)", "227 no numbers",
-                                "200 (1,2,3,4,5,6)", "227 (1,2,3,4,5,1000)"})
+                                "200 (1,2,3,4,5,6)", "227 (1,2,3,4,5,1000)", "227 (1,2,3,4,0,0)"})
         EXPECT_FALSE(passiveAddress(refused)) << refused;
     EXPECT_EQ(portArgument({0x7F000001, 5001}), QByteArray("127,0,0,1,19,137"));
     EXPECT_EQ(pathOfPwdReply("257 \"/pub/x\" is current"), QByteArray("/pub/x"));
@@ -185,7 +186,7 @@ TEST(FtpUploadSource, CountsPastFourGibibytesAndResendsWhatTheSocketDidNotTake)
     ASSERT_EQ(source.open(path, kFourGiB - 3000), 0);
     QByteArray sent;
     QByteArrayView bytes;
-    while (source.pending(bytes) && !bytes.isEmpty()) {
+    while (source.pending(bytes) == UploadSource::Read::Bytes) {
         // The socket takes at most 1000 bytes at a time.
         const qint64 taken = std::min<qint64>(bytes.size(), 1000);
         sent += bytes.first(taken);
@@ -200,6 +201,31 @@ TEST(FtpUploadSource, CountsPastFourGibibytesAndResendsWhatTheSocketDidNotTake)
 
     UploadSource missing;
     EXPECT_EQ(missing.open(path, 0), 3);
+}
+
+TEST(FtpDownloadTarget, ACopyIntoAnExistingFileLetsTheHostRunAndGoesOnWhateverItDoes)
+{
+    const QString path = kelvane::test::scratchFolder() + QStringLiteral("/existing.bin");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("the old content");
+    }
+    DownloadTarget target;
+    ASSERT_EQ(target.open(path, 0), 0);
+    const QByteArray block(1 << 20, 'n');
+    for (int i = 0; i < 20; ++i)
+        ASSERT_EQ(target.write(block), DownloadTarget::Write::Done);
+    // Between the steps of 8 MiB the host may even abort, which drops what the target holds.
+    int steps = 0;
+    EXPECT_TRUE(target.commit([&] {
+        ++steps;
+        target.discard();
+    }));
+    EXPECT_EQ(steps, 2);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), block.repeated(20));
 }
 
 TEST(FtpNameEncoding, UsesUtf8WhenAnnouncedAndTheAnsiCodePageOtherwise)

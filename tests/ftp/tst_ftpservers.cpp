@@ -8,8 +8,11 @@
 #include <QFileInfo>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QTimer>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <map>
+#include <thread>
 
 using namespace kelvane::ftp;
 using kelvane::test::FtpEvents;
@@ -263,6 +266,49 @@ TEST_P(FtpServers, ATransferCutShortInAnyPhaseLeavesTheNextCommandItsOwnReply)
         }
     }
     EXPECT_EQ(events.starts, events.ends);
+}
+
+// Handlers slower than the network: the host's own events still run between the pieces of a
+// download and every few lines of a listing, so its timers keep their time and a Cancel from
+// one ends the transfer at once.
+TEST_P(FtpServers, TheHostsEventsRunWhileATransferOutrunsItsHandlers)
+{
+    writeFile(remote(QStringLiteral("fast.bin")), randomBytes(4 << 20));
+    writeFile(local(QStringLiteral("kept.bin")), "kept");
+    QDir().mkpath(remote(QStringLiteral("many")));
+    for (int i = 0; i < 400; ++i)
+        writeFile(remote(QStringLiteral("many/%1-").arg(i) + QString(150, u'n')), {});
+    ftp.setTransferMode(CFTPCtrl::tm_Binary);
+    ftp.setPassive(true);
+    ftp.setLocalFile(local(QStringLiteral("kept.bin")));
+    // A timer of no interval ticks at each turn of the event loop; the longest run of events
+    // without a turn between them is kept.
+    int turns = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++turns; });
+    ticker.start(0);
+    int turnsAtLastEvent = -1;
+    int run = 0;
+    int longestRun = 0;
+    const auto slowHandler = [&] {
+        run = turns == turnsAtLastEvent ? run + 1 : 1;
+        longestRun = std::max(longestRun, run);
+        turnsAtLastEvent = turns;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    };
+    events.onTransfer = [&](qint32) { slowHandler(); };
+    QObject::connect(&ftp, &CFTPCtrl::DirList, &ftp, slowHandler);
+    for (const CFTPCtrl::TAction action : {CFTPCtrl::a_Download, CFTPCtrl::a_ListDirectoryLong}) {
+        SCOPED_TRACE(action == CFTPCtrl::a_Download ? "download" : "listing");
+        ftp.setRemoteFile(action == CFTPCtrl::a_Download ? QStringLiteral("fast.bin") : QStringLiteral("many"));
+        longestRun = 0;
+        QTimer::singleShot(300, &ftp, [&] { ftp.setAction(CFTPCtrl::a_Idle); });
+        EXPECT_EQ(raised([&] { ftp.setAction(action); }), QStringLiteral("20302 Interrupted."));
+        EXPECT_GT(turnsAtLastEvent, 0);
+        // A pass ends once it has run for ten milliseconds.
+        EXPECT_LE(longestRun, 3);
+    }
+    EXPECT_EQ(readFile(local(QStringLiteral("kept.bin"))), QByteArray("kept"));
 }
 
 TEST_P(FtpServers, NamesOutsideTheAnsiCodePageTravelInUtf8)

@@ -133,6 +133,39 @@ private:
     std::thread m_thread;
 };
 
+// The other end of a FIFO on a thread of its own, as another program would be. A stalled reader
+// opens it for reading and reads nothing for two seconds; a writer opens it a little after the
+// control did, writes its pieces with pauses between them and closes it.
+class FifoEnd {
+public:
+    FifoEnd(const QString& path, const QList<QByteArray>& pieces = {})
+    {
+        const bool writer = !pieces.isEmpty();
+        m_thread = std::thread([this, writer, pieces, name = QFile::encodeName(path)] {
+            std::this_thread::sleep_for(200ms);
+            const int fd = ::open(name.constData(), (writer ? O_WRONLY : O_RDONLY) | O_NONBLOCK);
+            for (const QByteArray& piece : pieces) {
+                (void)!::write(fd, piece.constData(), size_t(piece.size()));
+                std::this_thread::sleep_for(100ms);
+            }
+            for (int waited = 0; !writer && !m_stop && waited < 2000; waited += 10)
+                std::this_thread::sleep_for(10ms);
+            ::close(fd);
+        });
+    }
+    ~FifoEnd()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+    FifoEnd(const FifoEnd&) = delete;
+    FifoEnd& operator=(const FifoEnd&) = delete;
+
+private:
+    std::atomic<bool> m_stop = false;
+    std::thread m_thread;
+};
+
 // The phases in which a host may abort, each with the case its server plays and the event
 // the host aborts from (the first Transfer event, or a trace line).
 struct AbortPhase {
@@ -273,6 +306,7 @@ TEST_F(ScriptedSession, ActiveModeTakesItsDataConnectionOnlyFromTheServer)
 
 TEST_F(ScriptedSession, AFailedDownloadLeavesTheLocalFileAsItWasInEitherMode)
 {
+    // A failure, and a reply that is no failure but ends no transfer either.
     for (const bool passive : {true, false}) {
         SCOPED_TRACE(passive ? "passive" : "active");
         start(passive ? QStringLiteral("failed-download-passive") : QStringLiteral("failed-download-active"));
@@ -280,7 +314,8 @@ TEST_F(ScriptedSession, AFailedDownloadLeavesTheLocalFileAsItWasInEitherMode)
         ftp.setRemoteFile(QStringLiteral("keep.txt"));
         writeFile(local(QStringLiteral("keep.txt")), "keep me");
         ftp.setLocalFile(local(QStringLiteral("keep.txt")));
-        EXPECT_EQ(run(CFTPCtrl::a_Download), QStringLiteral("20142 451 Local error in processing"));
+        EXPECT_EQ(run(CFTPCtrl::a_Download), passive ? QStringLiteral("20142 451 Local error in processing")
+                                                     : QStringLiteral("20142 350 Requested file action pending further information"));
         EXPECT_EQ(readFile(local(QStringLiteral("keep.txt"))), QByteArray("keep me"));
         EXPECT_EQ(QDir(kelvane::test::scratchFolder()).entryList(QDir::Files).filter(QStringLiteral("keep")),
                   QStringList(QStringLiteral("keep.txt")));
@@ -329,6 +364,39 @@ TEST_F(ScriptedSession, ADownloadWritesIntoTheFileItNamesAsAnyWriterWould)
     EXPECT_TRUE(S_ISFIFO(statOf(fifo).st_mode));
     EXPECT_EQ(entriesOf(folder), QStringList({QStringLiteral("file.bin"), QStringLiteral("second-name.bin"),
                                               QStringLiteral("stream")}));
+    EXPECT_EQ(peer->problems(), QStringList());
+}
+
+TEST_F(ScriptedSession, ALocalFifoWhoseOtherEndIsBehindNeverHoldsTheHost)
+{
+    const QString fifo = local(QStringLiteral("fifo"));
+    ::mkfifo(QFile::encodeName(fifo).constData(), 0600);
+    ftp.setPassive(true);
+    ftp.setRemoteFile(QStringLiteral("stream.bin"));
+    ftp.setLocalFile(fifo);
+    // The host stops waiting from a timer of its own, which runs only while the thread is free.
+    const auto stopByTimer = [this] { QTimer::singleShot(300, &ftp, [this] { ftp.setAction(CFTPCtrl::a_Idle); }); };
+
+    start(QStringLiteral("fifo-download-stalled"));
+    {
+        FifoEnd stalledReader(fifo);
+        stopByTimer();
+        EXPECT_EQ(run(CFTPCtrl::a_Download), QStringLiteral("20302 Interrupted."));
+    }
+    EXPECT_EQ(run(CFTPCtrl::a_Logoff), QString());
+
+    // No writer comes: nothing goes out. One that comes late and pauses: every byte goes, and
+    // only its close ends the upload.
+    start(QStringLiteral("fifo-upload"));
+    stopByTimer();
+    const qsizetype sentBefore = events.commands().size();
+    EXPECT_EQ(run(CFTPCtrl::a_Upload), QStringLiteral("20302 Interrupted."));
+    EXPECT_FALSE(events.commands().mid(sentBefore).contains(QStringLiteral("PASV")));
+    {
+        FifoEnd writer(fifo, {"first part, ", "second part, ", "last part"});
+        EXPECT_EQ(run(CFTPCtrl::a_Upload), QString());
+    }
+    EXPECT_EQ(peer->dataReceived(), QByteArray("first part, second part, last part"));
     EXPECT_EQ(peer->problems(), QStringList());
 }
 
@@ -438,7 +506,7 @@ TEST_F(ScriptedSession, AResetDataConnectionFailsTheTransferWhateverTheServerSay
     EXPECT_EQ(peer->problems(), QStringList());
 }
 
-TEST_F(ScriptedSession, ARestartIntoAMissingLocalFileFailsAndCreatesNothing)
+TEST_F(ScriptedSession, ALocalFileThatCannotServeTheTransferIsRefusedBeforeAnythingGoesOut)
 {
     start(QStringLiteral("restart-missing-file"));
     ftp.setPassive(true);
@@ -448,7 +516,23 @@ TEST_F(ScriptedSession, ARestartIntoAMissingLocalFileFailsAndCreatesNothing)
     EXPECT_EQ(run(CFTPCtrl::a_Download), QStringLiteral("20145 Error opening local file."));
     EXPECT_EQ(events.errors, QStringList(QStringLiteral("4 Error opening local file.")));
     EXPECT_FALSE(QFile::exists(local(QStringLiteral("never-there.bin"))));
-    EXPECT_FALSE(events.commands().contains(QStringLiteral("RETR tail.bin")));
+
+    // A start beyond the end of the local file, in either direction.
+    writeFile(local(QStringLiteral("short.bin")), "99 bytes? no, 22 bytes");
+    ftp.setLocalFile(local(QStringLiteral("short.bin")));
+    const QString beyond = QStringLiteral("20145 StartByte is beyond the end of the local file.");
+    EXPECT_EQ(run(CFTPCtrl::a_Download), beyond);
+    EXPECT_EQ(run(CFTPCtrl::a_Upload), beyond);
+    EXPECT_EQ(readFile(local(QStringLiteral("short.bin"))), QByteArray("99 bytes? no, 22 bytes"));
+    EXPECT_EQ(events.errors.size(), 3);
+
+    // An upload of a file that is not there, or of a folder.
+    ftp.setStartByte(0);
+    for (const QString& path : {local(QStringLiteral("never-there.bin")), kelvane::test::scratchFolder()}) {
+        ftp.setLocalFile(path);
+        EXPECT_EQ(run(CFTPCtrl::a_Upload), QStringLiteral("20146 Can't open LocalFile for reading."));
+    }
+    EXPECT_EQ(events.commands().filter(QStringLiteral("PASV")), QStringList());
 }
 
 TEST_F(ScriptedSession, AListingLineWithoutAnEndFailsCleanlyAndTheSessionGoesOn)
