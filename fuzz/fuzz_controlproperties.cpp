@@ -23,7 +23,7 @@ QString savedAfterLoading(const PropertyBag& bag)
     try {
         control.ReadProperties(bag);
     } catch (const kelvane::RuntimeError&) {
-        // A value the control refuses ends the load; what was read stays.
+        // A value a control refuses may end its load; what was read stays.
     }
     PropertyBag saved;
     control.WriteProperties(saved);
