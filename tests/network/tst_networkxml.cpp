@@ -1,4 +1,5 @@
 #include "NetworkBuilder.h"
+#include "tests/model/ModelTestSupport.h"
 
 #include "model/AbstractProgressBar.h"
 #include "model/FontProperties.h"
@@ -492,6 +493,20 @@ TEST_F(NetworkXML, DocumentOfMoreNodesThanSixteenBitsCountIsReadWhole)
     EXPECT_EQ(last->NodeNumber, 40000);
     EXPECT_EQ(last->Name()->Text(), S("Node 40000"));
     EXPECT_EQ(last->Index(), 1000);
+}
+
+TEST_F(NetworkXML, AnEditMadeWhileTheReaderYieldsDoesNotDisturbTheRead)
+{
+    // Each time the reader yields, a handler deletes the layers it is placing nodes in.
+    platform::ScopedService<platform::UiServices, test::YieldingUiServices> yielding;
+    basLibrary::DebugMode = true;
+    auto network = clsNetwork::create();
+    yielding->onYield = [&] { network->Layers().Clear(); };
+    QString text = kNetworkG + node("A", 1, 1) + node("B", 2, 1) + node("C", 3, 1, linkTo("B"));
+    EXPECT_FALSE(network->SerializeInXML(text));
+    basLibrary::DebugMode = false;
+    ASSERT_FALSE(yielding->messageBoxes.empty());
+    EXPECT_TRUE(yielding->messageBoxes.front().text.contains(S("Subscript out of range")));
 }
 
 TEST_F(NetworkXML, ANodeReadDrawnAndSavedHoldsLittleMoreThanItself)

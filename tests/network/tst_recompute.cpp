@@ -3,6 +3,7 @@
 // out well or badly (links within a layer, chains in one layer), both must leave the same
 // link values and contradictions.
 #include "NetworkBuilder.h"
+#include "tests/model/ModelTestSupport.h"
 
 #include "model/basKelva.h"
 #include "model/clsControl.h"
@@ -272,6 +273,41 @@ TEST(NetworkRecompute, AHandlerRunWhileAFailureIsShownMayClearTheNetwork)
     RecomputeDegreesOfTruth(*network);
     EXPECT_FALSE(ui->handler);
     EXPECT_EQ(ui->messageBoxes.size(), 1u);
+}
+
+TEST(NetworkRecompute, AnEditMadeWhileYieldingDoesNotDisturbTheWalks)
+{
+    platform::ScopedService<platform::UiServices, YieldingUiServices> ui;
+    // The networks recomputed one after the other: the first one's walk yields, and a handler
+    // closes them all.
+    {
+        Collection<std::shared_ptr<clsNetwork>> networks;
+        for (int i = 0; i < 2; ++i) {
+            NetworkBuilder builder;
+            nodeOverAnsweredNodes(builder, 3);
+            networks.Add(std::exchange(builder.network, nullptr));
+        }
+        ui->onYield = [&] { networks.Clear(); };
+        RecomputeDegreesOfTruth(networks);
+        EXPECT_TRUE(networks.isEmpty());
+    }
+    // The answers reset together, over a node so wide that resetting takes a while: when it
+    // first yields, a handler deletes the link to the first evidence node.
+    {
+        NetworkBuilder builder;
+        const auto top = nodeOverAnsweredNodes(builder, 20000);
+        const auto first = top->Links().Item(1)->ConnectionTo;
+        ui->onYield = [&, deleted = false]() mutable {
+            if (!std::exchange(deleted, true))
+                builder.network->DeleteLink(top, first);
+        };
+        Collection<std::shared_ptr<clsNetwork>> networks;
+        networks.Add(builder.network);
+        ResetAnswers(networks);
+        EXPECT_EQ(top->Links().Count(), 19999);
+        EXPECT_FALSE(top->Links().Item(19999)->ConnectionTo->Answered);
+        EXPECT_FALSE(top->Contradiction);
+    }
 }
 
 TEST(NetworkRecompute, ResetAnswersLeavesWhatResettingEachNodeInTurnLeavesOnRandomNetworks)
