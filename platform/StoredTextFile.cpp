@@ -36,7 +36,6 @@ public:
         m_text.reserve(qsizetype(size));
         const std::size_t bytes = std::size_t(m_text.capacity()) * sizeof(QChar);
         preferLargePages(m_text.data(), bytes);
-        m_backing.emplace(m_text.data(), bytes);
     }
 
     void add(QByteArrayView slice)
@@ -57,7 +56,6 @@ public:
     // The text, or none when the bytes were not UTF-8 (a sequence cut short at the end included).
     std::optional<QString> take()
     {
-        m_backing.reset();
         if (!m_valid || !m_pending.isEmpty())
             return std::nullopt;
         return std::move(m_text);
@@ -70,7 +68,6 @@ private:
             return;
         if (!isValidUtf8(QByteArray::fromRawData(bytes.data(), bytes.size()))) {
             m_valid = false;
-            m_backing.reset();
             m_text.clear();
             return;
         }
@@ -83,7 +80,6 @@ private:
     }
 
     QString m_text;
-    std::optional<PagesBackedAhead> m_backing; // ends before the text it backs
     QStringDecoder m_decoder {QStringDecoder::Utf8};
     QByteArray m_pending; // the start of a character the next slice completes
     bool m_valid = true;
