@@ -18,24 +18,31 @@ constexpr qsizetype kLongText = qsizetype(1) << 20;
 XMLElementScan::XMLElementScan(QStringView text, const QString& tag) : m_walker(text, tag)
 {
     if (text.size() >= kLongText)
-        m_thread = std::jthread([this](std::stop_token stop) { scan(stop); });
+        m_search = std::make_unique<platform::PooledWork>([this] { scan(); });
 }
 
 XMLElementScan::~XMLElementScan()
 {
-    if (m_thread.joinable()) {
-        m_thread.request_stop();
-        m_thread.join();
+    if (m_search && !m_search->takeBack()) {
+        m_stopping = true;
+        m_search->finish();
     }
 }
 
-void XMLElementScan::scan(const std::stop_token& stop)
+bool XMLElementScan::searchedAhead()
+{
+    if (m_search && m_search->takeBack())
+        m_search.reset();
+    return m_search != nullptr;
+}
+
+void XMLElementScan::scan()
 {
     try {
         std::vector<QStringView> found;
         found.reserve(kElementsPerHandOver);
         bool ended = false;
-        while (!ended && !stop.stop_requested()) {
+        while (!ended && !m_stopping) {
             const QStringView element = m_walker.next();
             ended = element.isEmpty();
             if (!ended)
@@ -59,7 +66,7 @@ void XMLElementScan::scan(const std::stop_token& stop)
 
 std::vector<QStringView> XMLElementScan::take(std::size_t count)
 {
-    if (!m_thread.joinable()) {
+    if (!searchedAhead()) {
         std::vector<QStringView> elements;
         while (elements.size() < count) {
             const QStringView element = m_walker.next();
@@ -82,7 +89,7 @@ std::vector<QStringView> XMLElementScan::take(std::size_t count)
 
 qsizetype XMLElementScan::position()
 {
-    if (!m_thread.joinable())
+    if (!searchedAhead())
         return m_walker.position();
     std::unique_lock lock(m_lock);
     m_changed.wait(lock, [&] { return m_ended; });

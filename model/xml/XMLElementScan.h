@@ -2,18 +2,22 @@
 
 #include "model/xml/XMLElementWalker.h"
 
+#include "platform/PooledWork.h"
+
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <exception>
+#include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 namespace basXML {
 
 // Finds the elements `tag` of a text, as an XMLElementWalker does. In a long text the search
-// runs on a thread of its own, ahead of the reader taking the elements a few at a time, so that
-// the reader's thread no longer searches the text; a short one is searched as the reader takes.
+// runs on one of the program's threads, ahead of the reader taking the elements a few at a time,
+// so that the reader's thread no longer searches the text; a short one is searched as the reader
+// takes (a long one too, when no thread has begun the search by the time the reader takes).
 // The text must stay as it is for as long as the scan lives.
 class XMLElementScan {
 public:
@@ -31,16 +35,20 @@ public:
     qsizetype position();
 
 private:
-    void scan(const std::stop_token& stop);
+    void scan();
+    // Whether the search runs on a thread: once that thread has begun it. The search is taken
+    // back from the threads when none has.
+    bool searchedAhead();
 
-    XMLElementWalker m_walker; // used by the search's thread alone until it has ended (else by the reader)
+    XMLElementWalker m_walker; // used by the search alone until it has ended (else by the reader)
     std::mutex m_lock;
     std::condition_variable m_changed;
     std::vector<QStringView> m_found;
     std::size_t m_taken = 0; // of m_found
     bool m_ended = false;
     std::exception_ptr m_failure; // what stopped the search, raised again to the reader
-    std::jthread m_thread; // the search's, made once everything above is; none for a short text
+    std::atomic<bool> m_stopping = false;
+    std::unique_ptr<platform::PooledWork> m_search; // made once everything above is; none for a short text
 };
 
 } // namespace basXML
