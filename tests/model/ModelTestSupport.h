@@ -32,6 +32,18 @@ public:
     }
 };
 
+// The same, whose message boxes run the handler too, as a modal box runs the message loop
+// while it is shown.
+class ShowingUiServices : public YieldingUiServices {
+public:
+    int messageBox(const QString& text, int style, const QString& title) override
+    {
+        if (onYield)
+            onYield();
+        return YieldingUiServices::messageBox(text, style, title);
+    }
+};
+
 // Memory for a few nodes that gives the place of the node let go last to the next node made,
 // as an allocator reusing freed memory at once does (and memory checked for use after it is
 // freed never does): a node let go and a new one can then stand at the same address.

@@ -343,17 +343,6 @@ TEST_F(Inference, AnEditMadeWhileYieldingDoesNotDisturbTheWalk)
 
 namespace {
 
-// A failure shown runs the handler, as a modal box runs the message loop while it is shown.
-class ShowingUiServices : public YieldingUiServices {
-public:
-    int messageBox(const QString& text, int style, const QString& title) override
-    {
-        if (onYield)
-            onYield();
-        return YieldingUiServices::messageBox(text, style, title);
-    }
-};
-
 // Puts a node made elsewhere at the end of a layer of the network.
 std::shared_ptr<Node> placed(doubles::TestNetwork& network, qint32 layer, std::shared_ptr<Node> node)
 {
