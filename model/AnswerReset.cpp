@@ -9,6 +9,7 @@
 #include "model/PropagationSupport.h"
 #include "model/TextLabel.h"
 #include "model/clsControl.h"
+#include "platform/LargePages.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -64,7 +65,8 @@ bool isTaken(const Node& node)
 
 // One run over the nodes. What it keeps of a node (its tally) and of a link is reached by place,
 // and the nodes and links themselves are held: handlers run while the run yields may let go of
-// them, and the run stops at the first yield after which the networks were edited.
+// them (the evidence nodes among the nodes are held by the caller). The run stops at the first
+// yield after which the networks were edited.
 class ResetRun {
 public:
     ResetRun(std::span<const NodePtr> nodes, const std::function<quint64()>& editCount)
@@ -80,26 +82,39 @@ public:
     // Checks the nodes and lays the run out: each node gets its tally, with its state as
     // evidence and its parents' places, and every link of the nodes is tracked and counted.
     // False when the nodes are not ones the run takes.
+    //
+    // The nodes of a large document do not stay in the caches from one pass to the next, so the
+    // run goes over them back and forth: the laying out from the last node to the first, the
+    // reset from the first, finding in the caches the nodes the laying out left there.
     bool prepare()
     {
         if (propagation::answersAutomaticallyForAll())
             return false;
+        std::size_t links = 0;
+        std::size_t parents = 0;
         m_nodePlaces.reserve(m_nodes.size());
+        m_tallies.reserve(m_nodes.size());
         for (const auto& node : m_nodes) {
-            if (!node || !isTaken(*node))
+            if (!node)
                 return false;
-            const Place place = tallyOf(node);
+            const Place place = tallyOf(*node);
             m_tallies[place].listed = true;
             m_nodePlaces.push_back(place);
+            links += std::size_t(node->Links().Count());
+            parents += std::size_t(node->Parents().Count());
         }
-        for (const Place place : m_nodePlaces) {
-            if (std::exchange(m_tallies[place].laidOut, true))
+        m_links.reserve(links);
+        m_parents.reserve(parents);
+        for (auto place = m_nodePlaces.rbegin(); place != m_nodePlaces.rend(); ++place) {
+            if (std::exchange(m_tallies[*place].laidOut, true))
                 continue; // a node listed again
-            noteState(place);
-            if (!placeParents(place) || !trackLinks(place))
+            if (!isTaken(nodeAt(*place)))
+                return false;
+            noteState(*place);
+            if (!placeParents(*place) || !trackLinks(*place))
                 return false;
         }
-        for (Place i = 0; i < m_links.size(); ++i)
+        for (Place i = Place(m_links.size()); i-- > 0;)
             count(i, +1);
         groupIncoming();
         return true;
@@ -116,8 +131,12 @@ public:
             if (yield() && m_editCount() != m_editsAtStart)
                 break;
         }
-        for (Place i = 0; i < m_links.size(); ++i)
+        // From the last link, which the reset left in the caches; each is let go as soon as it
+        // is written, while it is there.
+        for (Place i = Place(m_links.size()); i-- > 0;) {
             bringUpToDate(i);
+            m_links[i].link.reset();
+        }
         return done;
     }
 
@@ -200,16 +219,14 @@ private:
         bool m_entered;
     };
 
-    Node& nodeAt(Place place) const { return *m_held[place]; }
+    Node& nodeAt(Place place) const { return m_tallyIndex.nodeAt(place); }
 
     // The tally of a node, made when first needed while the run is laid out.
-    Place tallyOf(const NodePtr& node)
+    Place tallyOf(Node& node)
     {
-        const Place place = m_tallyIndex.placeOf(*node);
-        if (place == m_tallies.size()) {
+        const Place place = m_tallyIndex.placeOf(node);
+        if (place == m_tallies.size())
             m_tallies.emplace_back();
-            m_held.push_back(node);
-        }
         return place;
     }
 
@@ -256,11 +273,12 @@ private:
     {
         for (const auto& link : nodeAt(holder).Links()) {
             const auto tallies = m_tallies.size();
-            const Place evidence = tallyOf(link->ConnectionTo);
+            const Place evidence = tallyOf(*link->ConnectionTo);
             if (m_tallies.size() > tallies) {
                 if (!isReadable(*link->ConnectionTo))
                     return false;
                 noteState(evidence);
+                m_outside.push_back(link->ConnectionTo);
             }
             m_links.push_back({link, holder, evidence});
         }
@@ -406,16 +424,19 @@ private:
         node.Justification->setText(QString());
     }
 
-    std::span<const NodePtr> m_nodes;
+    std::span<const NodePtr> m_nodes;  // held by the caller
     const std::function<quint64()>& m_editCount;
     const quint64 m_editsAtStart;
-    NodePlaceTable<Node> m_tallyIndex; // the tally of a node by its address, while the run is laid out
-    std::vector<NodePtr> m_held;       // the node of each tally
-    std::vector<Place> m_nodePlaces;   // the tally of each of the nodes, in their order
-    std::vector<TrackedLink> m_links;
-    std::vector<Tally> m_tallies;      // made while the run is laid out, never after
-    std::vector<Place> m_incoming;     // the tracked links, grouped by their evidence's tally
-    std::vector<Place> m_parents;      // the parents' tallies, grouped by their child's tally
+    NodePlaceTable<Node> m_tallyIndex; // the tally of a node by its address, and the node of a tally
+    std::vector<NodePtr> m_outside;    // the evidence nodes that are not among the nodes
+    // The run's arrays, filled at once: memory taken anew costs more than the run itself.
+    template <class T>
+    using Array = std::vector<T, platform::LargePageAllocator<T>>;
+    Array<Place> m_nodePlaces; // the tally of each of the nodes, in their order
+    Array<TrackedLink> m_links;
+    Array<Tally> m_tallies;    // made while the run is laid out, never after
+    Array<Place> m_incoming;   // the tracked links, grouped by their evidence's tally
+    Array<Place> m_parents;    // the parents' tallies, grouped by their child's tally
     std::uint64_t m_clock = 0;
     Ancestry m_ancestry;
     AncestorWalk<Ancestry> m_clearing; // one walk after another, each leaving it empty

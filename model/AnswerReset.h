@@ -26,7 +26,8 @@ class Node;
 // and answer lies between 0 and 1 (so that no computation can fail part-way).
 class AnswerReset {
 public:
-    // Resets the nodes from the first, yielding to the message loop every few milliseconds.
+    // Resets the nodes (held by the caller meanwhile) from the first, yielding to the message
+    // loop every few milliseconds.
     // `editCount` counts the edits of the nodes' networks: after a yield in which it changed,
     // the links are brought up to date and the nodes left are taken afresh, as the network now
     // stands. Gives how many of the nodes, from the first, were reset: the nodes after them are

@@ -13,4 +13,28 @@ inline constexpr std::size_t kLargePage = std::size_t(2) << 20;
 // behaves the same whether or not it is taken, and smaller buffers are left as they are.
 void preferLargePages(void* data, std::size_t bytes);
 
+// Memory for the large arrays of one piece of work, which fills them at once: an array of a
+// quarter of a large page or more lies on whole large pages, which the system is asked to back
+// as such (it then gives its memory in a few faults of a large page, not in thousands of small
+// ones). Smaller arrays are taken as usual.
+void* takeArray(std::size_t bytes);
+void giveArrayBack(void* data, std::size_t bytes);
+
+template <class T>
+struct LargePageAllocator {
+    using value_type = T;
+    LargePageAllocator() = default;
+    template <class U>
+    LargePageAllocator(const LargePageAllocator<U>&)
+    {
+    }
+    T* allocate(std::size_t count) { return static_cast<T*>(takeArray(count * sizeof(T))); }
+    void deallocate(T* data, std::size_t count) { giveArrayBack(data, count * sizeof(T)); }
+    template <class U>
+    bool operator==(const LargePageAllocator<U>&) const
+    {
+        return true;
+    }
+};
+
 } // namespace platform
