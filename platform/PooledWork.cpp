@@ -1,7 +1,6 @@
 #include "platform/PooledWork.h"
 
 #include <QCoreApplication>
-#include <QThread>
 
 #include <algorithm>
 #include <condition_variable>
@@ -9,6 +8,7 @@
 #include <exception>
 #include <mutex>
 #include <sched.h>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -84,12 +84,11 @@ public:
             const std::lock_guard lock(m_lock);
             m_queue.push_back(std::move(task));
             if (m_idle < m_queue.size() && m_threads.size() < m_most) {
-                std::unique_ptr<QThread> thread(QThread::create([this] { serve(); }));
-                thread->start();
-                if (thread->isRunning() || thread->isFinished())
-                    m_threads.push_back(std::move(thread));
-                else
+                try {
+                    m_threads.emplace_back([this] { serve(); });
+                } catch (const std::system_error&) {
                     m_most = m_threads.size(); // no more threads to be had
+                }
             }
         }
         m_workCame.notify_one();
@@ -118,8 +117,8 @@ private:
             m_stopping = true;
         }
         m_workCame.notify_all();
-        for (const auto& thread : m_threads)
-            thread->wait();
+        for (std::thread& thread : m_threads)
+            thread.join();
         const std::lock_guard lock(m_lock);
         m_threads.clear();
         m_stopping = false;
@@ -145,7 +144,7 @@ private:
     std::mutex m_lock;
     std::condition_variable m_workCame;
     std::deque<std::shared_ptr<Task>> m_queue; // handed, not yet taken by a thread
-    std::vector<std::unique_ptr<QThread>> m_threads;
+    std::vector<std::thread> m_threads;
     std::size_t m_most = processorCount();
     std::size_t m_idle = 0; // threads waiting for work
     bool m_stopping = false;
