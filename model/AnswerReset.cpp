@@ -120,12 +120,13 @@ public:
         return true;
     }
 
-    // Resets the nodes in their order; gives how many it reset before the networks were edited
-    // while it yielded, all of them when they were not. The links are up to date either way.
-    std::size_t run()
+    // Resets the nodes in their order from the one at `from`; gives how far it got before the
+    // networks were edited while it yielded, to the end when they were not. The links are up to
+    // date either way.
+    std::size_t run(std::size_t from)
     {
         PacedYield yield;
-        std::size_t done = 0;
+        std::size_t done = from;
         while (done < m_nodePlaces.size()) {
             reset(m_nodePlaces[done++]);
             if (yield() && m_editCount() != m_editsAtStart)
@@ -446,12 +447,14 @@ private:
 
 std::size_t AnswerReset::resetAll(std::span<const std::shared_ptr<Node>> nodes, const std::function<quint64()>& editCount)
 {
+    // After an edit the run is laid out again over all the nodes (those reset already may be
+    // parents of the others), and goes on from the first node not reset.
     std::size_t done = 0;
     while (done < nodes.size()) {
-        ResetRun run(nodes.subspan(done), editCount);
+        ResetRun run(nodes, editCount);
         if (!run.prepare())
             break;
-        done += run.run();
+        done = run.run(done);
     }
     return done;
 }

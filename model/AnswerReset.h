@@ -27,11 +27,11 @@ class Node;
 class AnswerReset {
 public:
     // Resets the nodes (held by the caller meanwhile) from the first, yielding to the message
-    // loop every few milliseconds.
-    // `editCount` counts the edits of the nodes' networks: after a yield in which it changed,
-    // the links are brought up to date and the nodes left are taken afresh, as the network now
-    // stands. Gives how many of the nodes, from the first, were reset: the nodes after them are
-    // not ones it takes (reset each of them in turn then).
+    // loop every few milliseconds. `editCount` counts the edits of the nodes' networks: after a
+    // yield in which it changed, the links are brought up to date and the nodes are taken afresh,
+    // as the network now stands, to go on with those not reset. Gives how many of the nodes, from
+    // the first, were reset: the nodes are no longer ones it takes when that is not all of them
+    // (reset each of the rest in turn then).
     static std::size_t resetAll(std::span<const std::shared_ptr<Node>> nodes, const std::function<quint64()>& editCount);
 };
 

@@ -314,9 +314,15 @@ TEST(NetworkRecompute, ResetAnswersLeavesWhatResettingEachNodeInTurnLeavesOnRand
 {
     // Besides the drawn network: links closing cycles, the network listed twice, or evidence in
     // a network not listed, all reset together (yielding seldom); a parent in a network not
-    // listed, or a higher-level node, makes the nodes be reset one by one.
+    // listed, or a higher-level node, makes the nodes be reset one by one. Each yield counts as
+    // an edit of the networks, after which the nodes are taken afresh.
     enum Shape { Cycles, ListedTwice, EvidenceOutside, ParentOutside, HigherLevel };
-    platform::ScopedService<platform::UiServices, platform::doubles::ScriptedUiServices> ui;
+    platform::ScopedService<platform::UiServices, YieldingUiServices> ui;
+    std::shared_ptr<clsNetwork> edited;
+    ui->onYield = [&] {
+        if (edited)
+            edited->setDirty(true);
+    };
     for (unsigned seed = 1; seed <= 12; ++seed) {
         const int nodeCount = seed <= 2 ? 2000 : 300;
         const auto shape = Shape(seed % 5);
@@ -331,6 +337,7 @@ TEST(NetworkRecompute, ResetAnswersLeavesWhatResettingEachNodeInTurnLeavesOnRand
             return drawn;
         };
         const int listings = shape == ListedTwice ? 2 : 1;
+        edited.reset();
         const auto reference = draw();
         for (int listing = 0; listing < listings; ++listing) {
             for (const auto& layer : reference->builder.network->Layers())
@@ -338,6 +345,7 @@ TEST(NetworkRecompute, ResetAnswersLeavesWhatResettingEachNodeInTurnLeavesOnRand
                     node->Reset();
         }
         const auto reset = draw();
+        edited = reset->builder.network;
         Collection<std::shared_ptr<clsNetwork>> networks;
         for (int listing = 0; listing < listings; ++listing)
             networks.Add(reset->builder.network);
