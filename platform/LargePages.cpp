@@ -1,5 +1,7 @@
 #include "platform/LargePages.h"
 
+#include "platform/ParallelRanges.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <new>
@@ -28,6 +30,26 @@ void preferLargePages(void* data, std::size_t bytes)
 {
     if (const WholePages pages = wholePagesOf(data, bytes); pages.bytes() > 0)
         ::madvise(reinterpret_cast<void*>(pages.first), pages.bytes(), MADV_HUGEPAGE); // refused: small pages, as before
+}
+
+void backAhead(RangeWorkers& workers, void* data, std::size_t bytes)
+{
+#ifdef MADV_POPULATE_WRITE
+    constexpr std::size_t kSmallestBackedAhead = 16 * kLargePage; // below this, the writer is fast enough alone
+    const WholePages pages = wholePagesOf(data, bytes);
+    if (pages.bytes() < kSmallestBackedAhead)
+        return;
+    // A large page at a time, handed out from the buffer's start; backing a page writes nothing
+    // in it (refused by an older system: the writer's first writes back it, as before).
+    workers.start(pages.bytes() / kLargePage, 1, [first = pages.first](std::size_t begin, std::size_t end) {
+        for (std::size_t page = begin; page < end; ++page)
+            ::madvise(reinterpret_cast<void*>(first + page * kLargePage), kLargePage, MADV_POPULATE_WRITE);
+    });
+#else
+    (void)workers;
+    (void)data;
+    (void)bytes;
+#endif
 }
 
 namespace {

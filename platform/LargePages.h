@@ -4,6 +4,8 @@
 
 namespace platform {
 
+class RangeWorkers;
+
 // The size of a large page of the processors the program runs on.
 inline constexpr std::size_t kLargePage = std::size_t(2) << 20;
 
@@ -12,6 +14,13 @@ inline constexpr std::size_t kLargePage = std::size_t(2) << 20;
 // costs a few hundred page faults instead of tens of thousands. A hint only: the memory
 // behaves the same whether or not it is taken, and smaller buffers are left as they are.
 void preferLargePages(void* data, std::size_t bytes);
+
+// Has the system back the whole large pages of a buffer a writer is about to fill from its start,
+// on the program's threads from the buffer's start while the writer goes on: the writer then
+// seldom waits for the system to find and clear a page. What the buffer holds does not change;
+// a system that cannot do this leaves it as it was, and buffers under a few megabytes are left
+// alone. The buffer must stay where it is until `workers` have ended.
+void backAhead(RangeWorkers& workers, void* data, std::size_t bytes);
 
 // Memory for the large arrays of one piece of work, which fills them at once: an array of a
 // quarter of a large page or more lies on whole large pages, which the system is asked to back
