@@ -83,7 +83,7 @@ public:
         {
             const std::lock_guard lock(m_lock);
             m_queue.push_back(std::move(task));
-            if (m_idle < m_queue.size() && m_threads.size() < m_most) {
+            if (m_idle < m_queue.size() && m_threads.size() < m_most && !m_stopping) {
                 try {
                     m_threads.emplace_back([this] { serve(); });
                 } catch (const std::system_error&) {
@@ -112,15 +112,16 @@ private:
 
     void endThreads()
     {
+        std::vector<std::thread> ending;
         {
             const std::lock_guard lock(m_lock);
             m_stopping = true;
+            ending.swap(m_threads);
         }
         m_workCame.notify_all();
-        for (std::thread& thread : m_threads)
+        for (std::thread& thread : ending)
             thread.join();
         const std::lock_guard lock(m_lock);
-        m_threads.clear();
         m_stopping = false;
     }
 
