@@ -92,19 +92,21 @@ public:
             return false;
         std::size_t links = 0;
         std::size_t parents = 0;
-        m_nodePlaces.reserve(m_nodes.size());
-        m_tallies.reserve(m_nodes.size());
         for (const auto& node : m_nodes) {
             if (!node)
                 return false;
-            const Place place = tallyOf(*node);
-            m_tallies[place].listed = true;
-            m_nodePlaces.push_back(place);
             links += std::size_t(node->Links().Count());
             parents += std::size_t(node->Parents().Count());
         }
+        m_nodePlaces.reserve(m_nodes.size());
+        m_tallies.reserve(m_nodes.size());
         m_links.reserve(links);
         m_parents.reserve(parents);
+        for (const auto& node : m_nodes) {
+            const Place place = tallyOf(*node);
+            m_tallies[place].listed = true;
+            m_nodePlaces.push_back(place);
+        }
         for (auto place = m_nodePlaces.rbegin(); place != m_nodePlaces.rend(); ++place) {
             if (std::exchange(m_tallies[*place].laidOut, true))
                 continue; // a node listed again
