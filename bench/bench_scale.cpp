@@ -31,8 +31,9 @@
 // opens it; "--long-names-document <file> <nodes>" writes a document of that many nodes named
 // with 10,000 characters each. "--save-peak <file> <nodes>" saves a network of that size as an XML document or a
 // compound file (".qkb") and prints its peak memory. "--rows wide", "--rows nested", "--rows
-// compound", "--rows lowerfile" and "--rows two" (the open on two processors) measure one group
-// alone; "--diagram" takes only the figures of the diagram and the program.
+// compound", "--rows lowerfile", "--rows two" (the open on two processors), "--rows open" (the
+// opens of 10,000 to 200,000 nodes) and "--rows program" (the program's own open) measure one
+// group alone; "--diagram" takes only the figures of the diagram and the program.
 #include "app/ProgramServices.h"
 #include "bench/BenchTiming.h"
 #include "bench/ProgramProcess.h"
@@ -429,6 +430,55 @@ int saveWithPeak(const QString& path, int nodeCount)
     return 0;
 }
 
+// Opening documents of 10,000 to 200,000 nodes, and one whose node has a name of 50 MB, in a
+// shown control: medians of 3 interleaved rounds. `documents` gives the layered documents written.
+bool openRows(Limit& check, const QString& folder, std::map<int, QString>& documents)
+{
+    if (!writeDocuments(folder))
+        return false;
+    for (const int size : kSizes)
+        documents[size] = layeredDocument(folder, size);
+    const QString longName = longNameDocument(folder);
+
+    std::map<int, OpenFigures> opened;
+    OpenFigures longNameFigures;
+    for (int round = 0; round < 3; ++round) {
+        for (const int size : kSizes) {
+            if (!measureOpen(documents[size], size, opened[size])) {
+                std::fprintf(stderr, "opening %d nodes failed\n", size);
+                return false;
+            }
+        }
+        if (!measureOpen(longName, 1, longNameFigures)) {
+            std::fprintf(stderr, "opening the long name failed\n");
+            return false;
+        }
+    }
+    const double open10k = median(opened[10000].open);
+    const double open100k = median(opened[100000].open);
+    const double open200k = median(opened[200000].open);
+    std::printf("open, median of 3 rounds: 10,000 nodes %.3f s, 100,000 nodes %.3f s, 200,000 nodes %.3f s\n", open10k,
+                open100k, open200k);
+    const auto usageLine = [&](const char* what, const OpenFigures& figures) {
+        std::printf("  %s: user %.3f s, system %.3f s, %.0f pages given\n", what, median(figures.user),
+                    median(figures.system), median(figures.pages));
+    };
+    std::printf("processor time and memory pages of those opens (medians):\n");
+    usageLine("10,000 nodes", opened[10000]);
+    usageLine("100,000 nodes", opened[100000]);
+    usageLine("200,000 nodes", opened[200000]);
+    usageLine("50 MB name", longNameFigures);
+    check("open 100,000 against 10,000 nodes", open100k / open10k, "x", 12.0001);
+    check("open 100,000 nodes", open100k, "s", 2);
+    check("open 200,000 against 100,000 nodes", open200k / open100k, "x", 2.3001);
+    check("open 200,000 nodes: resident after the open", median(opened[200000].resident), "MB", 1024);
+    check("open 200,000 nodes: peak resident", median(opened[200000].peak), "MB", 1024);
+    check("close 200,000 nodes (destroy the control)", median(opened[200000].close), "s", 1);
+    check("open one node named with 50 MB of text", median(longNameFigures.open), "s", 3);
+    check("open one node named with 50 MB of text: peak resident", median(longNameFigures.peak), "MB", 500);
+    return true;
+}
+
 // The open of 100,000 nodes on two processors (the children run under "taskset -c 0,1"), and
 // the memory the open of 200,000 nodes keeps, medians of 3 interleaved rounds.
 bool twoProcessorRows(Limit& check, const QString& folder)
@@ -813,6 +863,15 @@ int main(int argc, char** argv)
             ok = largeLowerFileRows(check, folder.path()) && ok;
         else if (group == QStringLiteral("two"))
             ok = twoProcessorRows(check, folder.path()) && ok;
+        else if (group == QStringLiteral("open")) {
+            std::map<int, QString> documents;
+            ok = openRows(check, folder.path(), documents) && ok;
+        } else if (group == QStringLiteral("program")) {
+            const QString hundredThousand = layeredDocument(folder.path(), 100000);
+            const QString largest = layeredDocument(folder.path(), 200000);
+            ok = bench::writeLayeredDocument(hundredThousand, 100000) && bench::writeLayeredDocument(largest, 200000)
+                 && measureProgramOpen(check, folder.path(), hundredThousand, largest) && ok;
+        }
         else
             return 2;
         std::printf("%s\n", ok ? "within limits" : "OUTSIDE LIMITS");
@@ -843,49 +902,9 @@ int main(int argc, char** argv)
     const double save200k = saveTime(folder.path(), 200000);
     std::printf("save: 100,000 nodes %.3f s, 200,000 nodes %.3f s\n", save100k, save200k);
     check("save 200,000 against 100,000 nodes (near 2)", save200k / save100k, "x", 2.5);
-    if (!writeDocuments(folder.path()))
-        return 1;
     std::map<int, QString> documents;
-    for (const int size : kSizes)
-        documents[size] = layeredDocument(folder.path(), size);
-    const QString longName = longNameDocument(folder.path());
-
-    std::map<int, OpenFigures> opened;
-    OpenFigures longNameFigures;
-    for (int round = 0; round < 3; ++round) {
-        for (const int size : kSizes) {
-            if (!measureOpen(documents[size], size, opened[size])) {
-                std::fprintf(stderr, "opening %d nodes failed\n", size);
-                return 1;
-            }
-        }
-        if (!measureOpen(longName, 1, longNameFigures)) {
-            std::fprintf(stderr, "opening the long name failed\n");
-            return 1;
-        }
-    }
-    const double open10k = median(opened[10000].open);
-    const double open100k = median(opened[100000].open);
-    const double open200k = median(opened[200000].open);
-    std::printf("open, median of 3 rounds: 10,000 nodes %.3f s, 100,000 nodes %.3f s, 200,000 nodes %.3f s\n", open10k,
-                open100k, open200k);
-    const auto usageLine = [&](const char* what, const OpenFigures& figures) {
-        std::printf("  %s: user %.3f s, system %.3f s, %.0f pages given\n", what, median(figures.user),
-                    median(figures.system), median(figures.pages));
-    };
-    std::printf("processor time and memory pages of those opens (medians):\n");
-    usageLine("10,000 nodes", opened[10000]);
-    usageLine("100,000 nodes", opened[100000]);
-    usageLine("200,000 nodes", opened[200000]);
-    usageLine("50 MB name", longNameFigures);
-    check("open 100,000 against 10,000 nodes", open100k / open10k, "x", 12.0001);
-    check("open 100,000 nodes", open100k, "s", 2);
-    check("open 200,000 against 100,000 nodes", open200k / open100k, "x", 2.3001);
-    check("open 200,000 nodes: resident after the open", median(opened[200000].resident), "MB", 1024);
-    check("open 200,000 nodes: peak resident", median(opened[200000].peak), "MB", 1024);
-    check("close 200,000 nodes (destroy the control)", median(opened[200000].close), "s", 1);
-    check("open one node named with 50 MB of text", median(longNameFigures.open), "s", 3);
-    check("open one node named with 50 MB of text: peak resident", median(longNameFigures.peak), "MB", 500);
+    if (!openRows(check, folder.path(), documents))
+        return 1;
 
     ok = twoProcessorRows(check, folder.path()) && ok;
     if (!measureTheDiagramAtScale(check, folder.path(), documents[200000])

@@ -62,7 +62,10 @@ Reasoning Reasoning::of(const std::shared_ptr<Node>& node, bool alignRight)
     bool forcedFalse = false;
     QString trueClause;
     QString falseClause;
-    for (const auto& link : node->Links()) {
+    // The links as they are now, held: a failure shown in debug mode runs the message loop, whose
+    // handlers may change them.
+    const auto links = node->Links().Snapshot();
+    for (const auto& link : links) {
         skippingErrors([&] {
             if (!link->Active)
                 return;
@@ -83,7 +86,7 @@ Reasoning Reasoning::of(const std::shared_ptr<Node>& node, bool alignRight)
         return reasoning;
     }
 
-    for (const auto& link : node->Links()) {
+    for (const auto& link : links) {
         skippingErrors([&] {
             const auto evidence = requireObject(link->ConnectionTo);
             if (!link->Active || !evidence->Enabled() || !(evidence->Answered || !evidence->NoDefault)

@@ -46,7 +46,7 @@ public:
     // for are let go.
     void drawingDone() { m_textWidths.forgetUnused(); }
     // The widths kept, for tests.
-    const platform::TextWidths& textWidths() const { return m_textWidths; }
+    platform::TextWidths& textWidths() { return m_textWidths; }
 
     double ScaleWidth() const { return m_canvas->ScaleWidth(); }
     double ScaleHeight() const { return m_canvas->ScaleHeight(); }

@@ -519,7 +519,9 @@ private:
     bool m_openRefusalShown = false;
     std::vector<std::pair<QString, QString>> m_unreadLowerLevels; // file, and why it was not read
     QString m_saveError;
-    std::unordered_set<const clsNetwork*> m_lowerLevelsWritten; // networks written by the save under way
+    // The networks written by the save under way, held: a handler run while a failure is shown
+    // could otherwise let one go and make another at its address.
+    std::unordered_set<std::shared_ptr<const clsNetwork>> m_lowerLevelsWritten;
     QImage m_imgSplash;     // imgSplash's picture
     QImage m_picBackground; // picBackground's picture
     std::shared_ptr<Node> m_movingNode; // the node of node move mode

@@ -335,10 +335,12 @@ void ctlPelnet::picnetwork_MouseUp(qint16 Button, qint16 Shift, float X, float Y
                 DrawNetwork(false);
             } else if (NodeFound) {
                 if (viewing()) {
-                    knowledgeBase.FireNodeMouseClick(Button, NodeFound);
+                    // The node clicked: the pointer may have moved on by the time the click is handed on.
+                    auto clicked = NodeFound;
+                    knowledgeBase.FireNodeMouseClick(Button, clicked);
                     platform::ui().yield();
                     if (Button == platform::pointer::LeftButton) {
-                        Q_EMIT Click(NodeFound);
+                        Q_EMIT Click(clicked);
                         platform::ui().yield();
                     }
                 }

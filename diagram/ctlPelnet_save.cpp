@@ -126,7 +126,7 @@ bool ctlPelnet::LowerLevelNetworksSave(DocumentOutput& output, const std::shared
             const bool writtenBefore = lower->Saved;
             allWritten = lower->FileSave(&output) || writtenBefore;
             // A network met again (levels that open each other) is not walked again.
-            if (allWritten && m_lowerLevelsWritten.insert(lower.get()).second)
+            if (allWritten && m_lowerLevelsWritten.insert(lower).second)
                 allWritten = LowerLevelNetworksSave(output, lower, objprogress);
         });
         return allWritten;
@@ -145,7 +145,7 @@ bool ctlPelnet::LowerLevelNetworksStore(platform::RootStorage& rootStg, const st
             const auto lower = lowerLevelNetworkOf(*node);
             const bool storedBefore = lower->Saved;
             allStored = lower->FileStore(rootStg) || storedBefore;
-            if (allStored && m_lowerLevelsWritten.insert(lower.get()).second)
+            if (allStored && m_lowerLevelsWritten.insert(lower).second)
                 allStored = LowerLevelNetworksStore(rootStg, lower, objprogress);
         });
         return allStored;

@@ -1,7 +1,6 @@
 #include "model/AnswerReset.h"
 
 #include "model/AncestorWalk.h"
-#include "model/BlockMemory.h"
 #include "model/Link.h"
 #include "model/LinkForcing.h"
 #include "model/NodePlaceTable.h"
@@ -10,13 +9,12 @@
 #include "model/PropagationSupport.h"
 #include "model/TextLabel.h"
 #include "model/clsControl.h"
+#include "platform/LargePages.h"
 
 #include <algorithm>
-#include <cstddef>
 #include <cstdint>
-#include <memory_resource>
-#include <span>
 #include <utility>
+#include <vector>
 
 namespace kelvane {
 
@@ -65,55 +63,57 @@ bool isTaken(const Node& node)
     return true;
 }
 
+// One run over the nodes. What it keeps of a node (its tally) and of a link is reached by place,
+// and the nodes and links themselves are held: handlers run while the run yields may let go of
+// them (the evidence nodes among the nodes are held by the caller). The run stops at the first
+// yield after which the networks were edited.
 class ResetRun {
 public:
-    explicit ResetRun(const std::vector<NodePtr>& nodes)
+    ResetRun(std::span<const NodePtr> nodes, const std::function<quint64()>& editCount)
         : m_nodes(nodes)
-        , m_sizes(sizesOf(nodes))
-        , m_memory(m_sizes.bytes)
-        , m_tallyIndex(nodes.size(), m_memory.resource())
-        , m_nodePlaces(m_memory.resource())
-        , m_links(m_memory.resource())
-        , m_tallies(m_memory.resource())
-        , m_incoming(m_memory.resource())
-        , m_parents(m_memory.resource())
+        , m_editCount(editCount)
+        , m_editsAtStart(editCount())
+        , m_tallyIndex(nodes.size())
         , m_ancestry(*this)
         , m_clearing(m_ancestry)
     {
     }
 
-    // Checks the nodes and lays the run out in one pass over them: each node gets its tally, at
-    // its own place among the nodes, with its state as evidence and its parents' places, and
-    // every link of the nodes is tracked. False when the nodes are not ones the run takes.
+    // Checks the nodes and lays the run out: each node gets its tally, with its state as
+    // evidence and its parents' places, and every link of the nodes is tracked and counted.
+    // False when the nodes are not ones the run takes.
     //
     // The nodes of a large document do not stay in the caches from one pass to the next, so the
-    // run goes over them back and forth: this pass from the last node to the first, the reset
-    // from the first, finding in the caches the nodes this pass left there, and the links' last
-    // update from the last link again.
+    // run goes over them back and forth: the laying out from the last node to the first, the
+    // reset from the first, finding in the caches the nodes the laying out left there.
     bool prepare()
     {
         if (propagation::answersAutomaticallyForAll())
             return false;
-        m_tallies.reserve(m_nodes.size());
-        m_nodePlaces.reserve(m_nodes.size());
-        m_links.reserve(m_sizes.links);
-        m_parents.reserve(m_sizes.parents);
+        std::size_t links = 0;
+        std::size_t parents = 0;
         for (const auto& node : m_nodes) {
             if (!node)
                 return false;
-            m_nodePlaces.push_back(tallyOf(*node));
+            links += std::size_t(node->Links().Count());
+            parents += std::size_t(node->Parents().Count());
         }
-        for (std::size_t i = m_nodes.size(); i-- > 0;) {
-            const Place place = m_nodePlaces[i];
-            if (!isTaken(*m_nodes[i]))
+        m_nodePlaces.reserve(m_nodes.size());
+        m_tallies.reserve(m_nodes.size());
+        m_links.reserve(links);
+        m_parents.reserve(parents);
+        for (const auto& node : m_nodes) {
+            const Place place = tallyOf(*node);
+            m_tallies[place].listed = true;
+            m_nodePlaces.push_back(place);
+        }
+        for (auto place = m_nodePlaces.rbegin(); place != m_nodePlaces.rend(); ++place) {
+            if (std::exchange(m_tallies[*place].laidOut, true))
+                continue; // a node listed again
+            if (!isTaken(nodeAt(*place)))
                 return false;
-            if (!m_tallies[place].laidOut) { // a node listed again is laid out already
-                noteState(place);
-                if (!placeParents(place))
-                    return false;
-                m_tallies[place].laidOut = true;
-            }
-            if (!trackLinks(place))
+            noteState(*place);
+            if (!placeParents(*place) || !trackLinks(*place))
                 return false;
         }
         for (Place i = Place(m_links.size()); i-- > 0;)
@@ -122,23 +122,32 @@ public:
         return true;
     }
 
-    void run()
+    // Resets the nodes in their order from the one at `from`; gives how far it got before the
+    // networks were edited while it yielded, to the end when they were not. The links are up to
+    // date either way.
+    std::size_t run(std::size_t from)
     {
-        for (const Place node : m_nodePlaces) {
-            reset(node);
-            m_yield();
+        PacedYield yield;
+        std::size_t done = from;
+        while (done < m_nodePlaces.size()) {
+            reset(m_nodePlaces[done++]);
+            if (yield() && m_editCount() != m_editsAtStart)
+                break;
         }
-        for (Place i = Place(m_links.size()); i-- > 0;)
+        // From the last link, which the reset left in the caches; each is let go as soon as it
+        // is written, while it is there.
+        for (Place i = Place(m_links.size()); i-- > 0;) {
             bringUpToDate(i);
+            m_links[i].link.reset();
+        }
+        return done;
     }
 
 private:
-    // Places among the tallies and the tracked links are 32 bits: what the run keeps for each
-    // node and link is new memory, a few megabytes for the largest documents.
     using Place = NodePlaceTable<Node>::Place;
 
     struct TrackedLink {
-        Link* link;
+        std::shared_ptr<Link> link;
         Place holder;               // the tally of the node whose Links hold it
         Place evidenceTally;        // the tally of its evidence node
         std::uint64_t upToDate = 0; // the time up to which its value is written
@@ -148,10 +157,10 @@ private:
         Place incomingCount = 0;
         Place firstParent = 0; // where its live parents' places begin in m_parents
         Place parentCount = 0;
-        std::uint64_t calculated = 0;      // when it was last computed as a parent
-        std::uint64_t cleared = 0;         // when its links were last cleared as a parent's
-        int answeredEvidence = 0;          // its links whose evidence is answered
-        int forcingTrue = 0;               // its counted links that force it true
+        std::uint64_t calculated = 0; // when it was last computed as a parent
+        std::uint64_t cleared = 0;    // when its links were last cleared as a parent's
+        int answeredEvidence = 0;     // its links whose evidence is answered
+        int forcingTrue = 0;          // its counted links that force it true
         int forcingFalse = 0;
         // Its state as evidence, as the run last left it: the links' computation reads it here.
         double answer = 0;
@@ -159,9 +168,10 @@ private:
         bool informed = false; // enabled, and needing no more information
         bool irrelevant = false;
         bool noDefault = false;
-        bool laidOut = false;              // its state and parents are taken
-        bool resetting = false;            // on the path of the reset's walk
-        bool clearing = false;             // on the path of the ancestor clearing's walk
+        bool listed = false;   // one of the nodes
+        bool laidOut = false;  // its state, parents and links are taken
+        bool resetting = false; // on the path of the reset's walk
+        bool clearing = false;  // on the path of the ancestor clearing's walk
     };
 
     // The ancestors as the run holds them, by their places, the two changes made the reset's
@@ -212,31 +222,16 @@ private:
         bool m_entered;
     };
 
-    // What the run keeps, counted before it starts: its memory is taken at once, in one block
-    // (memory taken anew costs more than the run itself).
-    struct Sizes {
-        std::size_t links = 0;
-        std::size_t parents = 0;
-        std::size_t bytes = 0;
-    };
-
-    static Sizes sizesOf(const std::vector<NodePtr>& nodes)
-    {
-        Sizes sizes;
-        for (const auto& node : nodes) {
-            if (node) {
-                sizes.links += std::size_t(node->Links().Count());
-                sizes.parents += std::size_t(node->Parents().Count());
-            }
-        }
-        const std::size_t containers = 6; // each may start at a fresh alignment
-        sizes.bytes = NodePlaceTable<Node>::bytesFor(nodes.size()) + nodes.size() * (sizeof(Tally) + sizeof(Place))
-                      + sizes.links * (sizeof(TrackedLink) + sizeof(Place)) + sizes.parents * sizeof(Place)
-                      + containers * alignof(std::max_align_t);
-        return sizes;
-    }
-
     Node& nodeAt(Place place) const { return m_tallyIndex.nodeAt(place); }
+
+    // The tally of a node, made when first needed while the run is laid out.
+    Place tallyOf(Node& node)
+    {
+        const Place place = m_tallyIndex.placeOf(node);
+        if (place == m_tallies.size())
+            m_tallies.emplace_back();
+        return place;
+    }
 
     // Takes the node's state as evidence from the node.
     void noteState(Place place)
@@ -248,6 +243,74 @@ private:
         tally.informed = node.Enabled() && !node.NeedInfo();
         tally.irrelevant = node.Irrelevant();
         tally.noDefault = node.NoDefault;
+    }
+
+    // The node's live parents, by their places, side by side with the other nodes' parents;
+    // false when one of them is not among the nodes. Nothing the reset does changes which nodes
+    // are parents of which.
+    bool placeParents(Place node)
+    {
+        m_tallies[node].firstParent = Place(m_parents.size());
+        for (const auto& reference : nodeAt(node).Parents()) {
+            const auto parent = reference.lock();
+            if (!parent)
+                continue;
+            const Place* found = m_tallyIndex.find(*parent);
+            if (!found || !m_tallies[*found].listed)
+                return false;
+            m_parents.push_back(*found);
+        }
+        m_tallies[node].parentCount = Place(m_parents.size()) - m_tallies[node].firstParent;
+        return true;
+    }
+
+    std::span<const Place> parentsOf(Place node) const
+    {
+        const Tally& tally = m_tallies[node];
+        return std::span<const Place>(m_parents).subspan(tally.firstParent, tally.parentCount);
+    }
+
+    // Tracks the links of a node; false when an evidence node that is not among the nodes
+    // cannot be read.
+    bool trackLinks(Place holder)
+    {
+        for (const auto& link : nodeAt(holder).Links()) {
+            const auto tallies = m_tallies.size();
+            const Place evidence = tallyOf(*link->ConnectionTo);
+            if (m_tallies.size() > tallies) {
+                if (!isReadable(*link->ConnectionTo))
+                    return false;
+                noteState(evidence);
+                m_outside.push_back(link->ConnectionTo);
+            }
+            m_links.push_back({link, holder, evidence});
+        }
+        return true;
+    }
+
+    // Lays the tracked links out again by their evidence, each evidence node's side by side.
+    void groupIncoming()
+    {
+        for (const TrackedLink& tracked : m_links)
+            ++m_tallies[tracked.evidenceTally].incomingCount;
+        Place next = 0;
+        for (Tally& tally : m_tallies) {
+            tally.firstIncoming = next;
+            next += tally.incomingCount;
+            tally.incomingCount = 0;
+        }
+        m_incoming.resize(m_links.size());
+        for (Place i = 0; i < m_links.size(); ++i) {
+            Tally& evidence = m_tallies[m_links[i].evidenceTally];
+            m_incoming[evidence.firstIncoming + evidence.incomingCount++] = i;
+        }
+    }
+
+    // The tracked links whose evidence the node is.
+    std::span<const Place> incomingOf(Place evidence) const
+    {
+        const Tally& tally = m_tallies[evidence];
+        return std::span<const Place>(m_incoming).subspan(tally.firstIncoming, tally.incomingCount);
     }
 
     bool counted(const TrackedLink& tracked) const
@@ -296,85 +359,6 @@ private:
             tracked.link->DOT = 0.5;
         }
         tracked.upToDate = m_clock;
-    }
-
-    // The node's live parents, by their places, side by side with the other nodes' parents;
-    // false when one of them is not among the nodes. Nothing the reset does changes which nodes
-    // are parents of which, and the nodes keep their parents alive.
-    bool placeParents(Place node)
-    {
-        Tally& tally = m_tallies[node];
-        tally.firstParent = Place(m_parents.size());
-        for (const auto& reference : nodeAt(node).Parents()) {
-            const auto parent = reference.lock();
-            if (!parent)
-                continue;
-            const Place* found = m_tallyIndex.find(*parent);
-            if (!found)
-                return false;
-            m_parents.push_back(*found);
-        }
-        tally.parentCount = Place(m_parents.size()) - tally.firstParent;
-        return true;
-    }
-
-    std::span<const Place> parentsOf(Place node) const
-    {
-        const Tally& tally = m_tallies[node];
-        return std::span<const Place>(m_parents).subspan(tally.firstParent, tally.parentCount);
-    }
-
-    // Tracks the links of a node; false when an evidence node that is not among the
-    // nodes cannot be read.
-    bool trackLinks(Place holder)
-    {
-        for (const auto& link : nodeAt(holder).Links()) {
-            Node& evidence = *link->ConnectionTo;
-            const auto tallies = m_tallies.size();
-            const Place place = tallyOf(evidence);
-            if (m_tallies.size() > tallies) {
-                if (!isReadable(evidence))
-                    return false;
-                noteState(place);
-            }
-            m_links.push_back({link.get(), holder, place});
-        }
-        return true;
-    }
-
-    // Lays the tracked links out again by their evidence, each evidence node's side by side.
-    void groupIncoming()
-    {
-        for (const TrackedLink& tracked : m_links)
-            ++m_tallies[tracked.evidenceTally].incomingCount;
-        Place next = 0;
-        for (Tally& tally : m_tallies) {
-            tally.firstIncoming = next;
-            next += tally.incomingCount;
-            tally.incomingCount = 0;
-        }
-        m_incoming.resize(m_links.size());
-        for (Place i = 0; i < m_links.size(); ++i) {
-            Tally& evidence = m_tallies[m_links[i].evidenceTally];
-            m_incoming[evidence.firstIncoming + evidence.incomingCount++] = i;
-        }
-    }
-
-    // The tracked links whose evidence the node is.
-    std::span<const Place> incomingOf(Place evidence) const
-    {
-        const Tally& tally = m_tallies[evidence];
-        return std::span<const Place>(m_incoming).subspan(tally.firstIncoming, tally.incomingCount);
-    }
-
-    // The tally of a node, made when first needed while the run is set up; tallies are reached
-    // by their place, kept side by side.
-    Place tallyOf(Node& node)
-    {
-        const Place place = m_tallyIndex.placeOf(node);
-        if (place == m_tallies.size())
-            m_tallies.emplace_back();
-        return place;
     }
 
     // The steps of resetting, as Node::Reset takes them.
@@ -443,30 +427,38 @@ private:
         node.Justification->setText(QString());
     }
 
-    const std::vector<NodePtr>& m_nodes;
-    const Sizes m_sizes;
-    BlockMemory m_memory;
-    NodePlaceTable<Node> m_tallyIndex;
-    std::pmr::vector<Place> m_nodePlaces; // the tally of each of the nodes, in their order
-    std::pmr::vector<TrackedLink> m_links;
-    std::pmr::vector<Tally> m_tallies;    // made while the run is set up, never after
-    std::pmr::vector<Place> m_incoming;   // the tracked links, grouped by their evidence's tally
-    std::pmr::vector<Place> m_parents;    // the parents' tallies, grouped by their child's tally
+    std::span<const NodePtr> m_nodes;  // held by the caller
+    const std::function<quint64()>& m_editCount;
+    const quint64 m_editsAtStart;
+    NodePlaceTable<Node> m_tallyIndex; // the tally of a node by its address, and the node of a tally
+    std::vector<NodePtr> m_outside;    // the evidence nodes that are not among the nodes
+    // The run's arrays, filled at once: memory taken anew costs more than the run itself.
+    template <class T>
+    using Array = std::vector<T, platform::LargePageAllocator<T>>;
+    Array<Place> m_nodePlaces; // the tally of each of the nodes, in their order
+    Array<TrackedLink> m_links;
+    Array<Tally> m_tallies;    // made while the run is laid out, never after
+    Array<Place> m_incoming;   // the tracked links, grouped by their evidence's tally
+    Array<Place> m_parents;    // the parents' tallies, grouped by their child's tally
     std::uint64_t m_clock = 0;
     Ancestry m_ancestry;
     AncestorWalk<Ancestry> m_clearing; // one walk after another, each leaving it empty
-    PacedYield m_yield;
 };
 
 } // namespace
 
-bool AnswerReset::resetAll(const std::vector<std::shared_ptr<Node>>& nodes)
+std::size_t AnswerReset::resetAll(std::span<const std::shared_ptr<Node>> nodes, const std::function<quint64()>& editCount)
 {
-    ResetRun run(nodes);
-    if (!run.prepare())
-        return false;
-    run.run();
-    return true;
+    // After an edit the run is laid out again over all the nodes (those reset already may be
+    // parents of the others), and goes on from the first node not reset.
+    std::size_t done = 0;
+    while (done < nodes.size()) {
+        ResetRun run(nodes, editCount);
+        if (!run.prepare())
+            break;
+        done = run.run(done);
+    }
+    return done;
 }
 
 } // namespace kelvane

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QtGlobal>
+#include <cstddef>
+#include <functional>
 #include <memory>
-#include <vector>
+#include <span>
 
 namespace kelvane {
 
@@ -23,8 +26,13 @@ class Node;
 // and answer lies between 0 and 1 (so that no computation can fail part-way).
 class AnswerReset {
 public:
-    // False, with nothing done, when the nodes are not ones it takes: reset each in turn then.
-    static bool resetAll(const std::vector<std::shared_ptr<Node>>& nodes);
+    // Resets the nodes (held by the caller meanwhile) from the first, yielding to the message
+    // loop every few milliseconds. `editCount` counts the edits of the nodes' networks: after a
+    // yield in which it changed, the links are brought up to date and the nodes are taken afresh,
+    // as the network now stands, to go on with those not reset. Gives how many of the nodes, from
+    // the first, were reset: the nodes are no longer ones it takes when that is not all of them
+    // (reset each of the rest in turn then).
+    static std::size_t resetAll(std::span<const std::shared_ptr<Node>> nodes, const std::function<quint64()>& editCount);
 };
 
 } // namespace kelvane

@@ -17,17 +17,10 @@ std::size_t slotsFor(std::size_t expected)
 } // namespace
 
 template <class NodeType>
-NodePlaceTable<NodeType>::NodePlaceTable(std::size_t expected, std::pmr::memory_resource* memory)
-    : m_nodes(memory), m_slots(memory)
+NodePlaceTable<NodeType>::NodePlaceTable(std::size_t expected)
 {
     m_nodes.reserve(expected);
     rehash(slotsFor(expected));
-}
-
-template <class NodeType>
-std::size_t NodePlaceTable<NodeType>::bytesFor(std::size_t expected)
-{
-    return expected * sizeof(NodeType*) + slotsFor(expected) * sizeof(Place);
 }
 
 template <class NodeType>
@@ -109,7 +102,7 @@ std::size_t NodePlaceTable<NodeType>::slotOf(Place place) const
 template <class NodeType>
 void NodePlaceTable<NodeType>::rehash(std::size_t slots)
 {
-    std::pmr::vector<Place> fresh(slots, kEmpty, m_slots.get_allocator()); // when this fails, nothing has changed
+    Array<Place> fresh(slots, kEmpty); // when this fails, nothing has changed
     m_slots.swap(fresh);
     m_shift = unsigned(64 - std::countr_zero(slots));
     const std::size_t mask = slots - 1;

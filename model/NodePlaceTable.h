@@ -1,8 +1,9 @@
 #pragma once
 
+#include "platform/LargePages.h"
+
 #include <cstddef>
 #include <cstdint>
-#include <memory_resource>
 #include <type_traits>
 #include <vector>
 
@@ -21,10 +22,7 @@ class NodePlaceTable {
 public:
     using Place = std::uint32_t;
 
-    explicit NodePlaceTable(std::size_t expected, std::pmr::memory_resource* memory = std::pmr::get_default_resource());
-
-    // The memory a table for that many nodes takes.
-    static std::size_t bytesFor(std::size_t expected);
+    explicit NodePlaceTable(std::size_t expected);
 
     // Makes room for that many nodes in all.
     void reserve(std::size_t expected);
@@ -49,8 +47,10 @@ private:
     std::size_t slotOf(Place place) const;
     void rehash(std::size_t slots);
 
-    std::pmr::vector<NodeType*> m_nodes; // by place
-    std::pmr::vector<Place> m_slots;     // a power of two, at most half full; kEmpty where free
+    template <class T>
+    using Array = std::vector<T, platform::LargePageAllocator<T>>;
+    Array<NodeType*> m_nodes; // by place
+    Array<Place> m_slots;     // a power of two, at most half full; kEmpty where free
     unsigned m_shift = 0;                // the address's hash is shifted by this to give its home slot
 };
 

@@ -8,15 +8,17 @@ namespace kelvane {
 
 // Yields to the message loop from a long walk once `kInterval` has passed since the last
 // yield: the program answers as it would with a yield at every step, without paying for
-// thousands of them.
+// thousands of them. Whether it yielded, for a walk that must look again at what handlers may
+// have changed meanwhile.
 class PacedYield {
 public:
-    void operator()()
+    bool operator()()
     {
         if (std::chrono::steady_clock::now() - m_last < kInterval)
-            return;
+            return false;
         platform::ui().yield();
         m_last = std::chrono::steady_clock::now();
+        return true;
     }
 
 private:

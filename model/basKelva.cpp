@@ -7,7 +7,6 @@
 #include "model/LinkForcing.h"
 #include "model/Node.h"
 #include "model/NodePlaceTable.h"
-#include "model/ReadAhead.h"
 #include "model/RequireObject.h"
 #include "model/TextLabel.h"
 #include "model/WalkPath.h"
@@ -51,36 +50,32 @@ void storeChanged(T& place, const T& value)
         place = value;
 }
 
-// What computing a node reads of a link: the evidence node, the weights, the degree of truth
-// and the flags, which stand together at its start.
-void readAheadForComputing(const Link& link)
-{
-    kelvane::readAhead(&link.ConnectionTo);
-    kelvane::readAhead(&link.Active);
-}
-
-// What computing a node reads of a link's evidence node.
-void readAheadEvidence(const Link& link)
-{
-    if (const Node* evidence = link.ConnectionTo.get()) {
-        kelvane::readAhead(&evidence->Answered);
-        kelvane::readAhead(&evidence->Controls());
-    }
-}
-
 // Whether the reference is to the node held, seen without taking a reference to it.
 bool sameOwner(const std::weak_ptr<Node>& reference, const NodePtr& held)
 {
     return held && !reference.owner_before(held) && !held.owner_before(reference);
 }
 
-// Whether the node is met for the first time: the table then gives it the next place.
-bool firstMeeting(NodePlaceTable<Node>& met, Node& node)
-{
-    const std::size_t before = met.size();
-    met.placeOf(node);
-    return met.size() != before;
-}
+// The nodes a walk has met, each once. They are held for as long as the walk: a handler run
+// while it yields could otherwise let one go and make another at its address, which would read
+// as met.
+class MetNodes {
+public:
+    // Whether the node is met for the first time.
+    bool firstMeeting(const NodePtr& node)
+    {
+        const std::size_t before = m_places.size();
+        m_places.placeOf(*node);
+        if (m_places.size() == before)
+            return false;
+        m_held.push_back(node);
+        return true;
+    }
+
+private:
+    NodePlaceTable<Node> m_places {kFewNodes};
+    std::vector<NodePtr> m_held;
+};
 
 QString forcingClause(const NodePtr& evidence, double answer)
 {
@@ -197,7 +192,6 @@ double answerFromLinks(Node& target, bool Quiet)
     // loop in debug mode, and its handlers may.
     const auto& links = target.Links();
     for (qsizetype place = 1; place <= links.Count(); ++place) {
-        kelvane::readAheadOf(links, place, readAheadForComputing, readAheadEvidence);
         Link& link = *requireObject(links.Item(place).get());
         if (!link.Active)
             continue;
@@ -322,23 +316,13 @@ void UpdateDOTParents(const kelvane::Collection<NodePtr>& nodes)
     // Computing a parent writes its own links and contradiction from the answers of its
     // evidence, which this pass leaves as they are: whichever of the nodes asks, the parent
     // comes out the same, so a parent shared by many of them is computed once.
-    NodePlaceTable<Node> computed(kFewNodes);
-    std::vector<NodePtr> due; // the parents of one node not computed yet, held while they are
+    MetNodes computed;
+    std::vector<NodePtr> due; // the parents of one node not computed yet
     NodePtr lastMet; // the parent met last: most nodes share it with the one before
     kelvane::PacedYield yield;
     // By place, the count read again at each: handlers run during a yield may change the nodes.
     for (qsizetype place = 1; place <= nodes.Count(); ++place) {
         due.clear();
-        kelvane::readAheadOf(
-            nodes, place,
-            [](const Node& node) {
-                kelvane::readAhead(&node.Disabled);
-                kelvane::readAhead(&node.Parents());
-            },
-            [](const Node& node) {
-                if (!node.Parents().isEmpty())
-                    kelvane::readAhead(&*node.Parents().begin());
-            });
         kelvane::trappedVoid(Module, "UpdateDOTParents", [&] {
             // Nothing runs handlers until its parents are read: the node is not held.
             const Node& node = *requireObject(nodes.Item(place).get());
@@ -351,7 +335,7 @@ void UpdateDOTParents(const kelvane::Collection<NodePtr>& nodes)
                 if (!parent)
                     continue;
                 lastMet = parent;
-                if (firstMeeting(computed, *parent))
+                if (computed.firstMeeting(parent))
                     due.push_back(std::move(parent));
             }
             for (const auto& parent : due) {
@@ -398,14 +382,6 @@ public:
                 m_path.pop_back();
                 continue;
             }
-            kelvane::readAheadOf(
-                links, step.next + 1, [](const Link& link) { kelvane::readAhead(&link.ConnectionTo); },
-                [](const Link& link) {
-                    if (const Node* reached = link.ConnectionTo.get()) {
-                        kelvane::readAhead(&reached->Contradiction);
-                        kelvane::readAhead(&reached->Links());
-                    }
-                });
             const Link* link = links.Item(++step.next).get();
             if (kelvane::trappedVoid(Module, "UpdateDOTChildren", [&] { requireObject(link); }))
                 enter(link->ConnectionTo); // invalidates `step`
@@ -427,7 +403,7 @@ private:
             return;
         }
         kelvane::trappedVoid(Module, "UpdateDOTChildren", [&] {
-            if (reached && !firstMeeting(m_visited, *reached))
+            if (reached && !m_visited.firstMeeting(reached))
                 return;
             const NodePtr node = reached; // held from here: the link it was reached by may go
             CalculateAnswer(node, true);
@@ -436,7 +412,7 @@ private:
     }
 
     std::vector<Step> m_path;
-    NodePlaceTable<Node> m_visited {kFewNodes};
+    MetNodes m_visited;
 };
 
 } // namespace

@@ -28,7 +28,8 @@ void RecomputeDegreesOfTruth(clsNetwork& network)
 
 void RecomputeDegreesOfTruth(const Collection<std::shared_ptr<clsNetwork>>& networks)
 {
-    for (const auto& network : networks) {
+    // The networks as they are now, held: handlers run while a walk yields may close them.
+    for (const auto& network : networks.Snapshot()) {
         if (network)
             RecomputeDegreesOfTruth(*network);
     }
@@ -36,20 +37,25 @@ void RecomputeDegreesOfTruth(const Collection<std::shared_ptr<clsNetwork>>& netw
 
 void ResetAnswers(const Collection<std::shared_ptr<clsNetwork>>& networks)
 {
+    const auto held = networks.Snapshot();
     std::vector<std::shared_ptr<Node>> nodes;
-    for (const auto& network : networks) {
+    for (const auto& network : held) {
         if (!network)
             continue;
         for (const auto& layer : network->Layers())
             for (const auto& node : layer->Nodes())
                 nodes.push_back(node);
     }
+    const auto editCount = [&] {
+        quint64 edits = 0;
+        for (const auto& network : held)
+            edits += network ? network->EditCount() : 0;
+        return edits;
+    };
     // Together where the nodes allow it: the same answers, links and contradictions as
     // resetting them one by one, without going over a shared parent once for each of its nodes.
-    if (AnswerReset::resetAll(nodes))
-        return;
-    for (const auto& node : nodes)
-        node->Reset();
+    for (std::size_t i = AnswerReset::resetAll(nodes, editCount); i < nodes.size(); ++i)
+        nodes[i]->Reset();
 }
 
 } // namespace kelvane

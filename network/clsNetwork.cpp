@@ -323,6 +323,7 @@ void clsNetwork::setDirty(bool bDirty)
         m_dirty = bDirty;
         if (!bDirty)
             return;
+        ++m_edits;
         const auto host = ParentDisplay.lock();
         if (host)
             host->NetworkEdited();

@@ -197,6 +197,9 @@ public:
     // current network and on this one.
     bool Dirty() const { return m_dirty; }
     void setDirty(bool bDirty);
+    // How many edits the network has had (each setting Dirty counts one): a walk that yields to
+    // the message loop sees from it whether handlers edited the network meanwhile.
+    quint64 EditCount() const { return m_edits; }
 
     // --- XML document -------------------------------------------------------------------------
 
@@ -288,6 +291,7 @@ private:
     mutable std::shared_ptr<TextLabel> m_kbDescription;
     bool m_newGUIDs = false;
     bool m_dirty = false;
+    quint64 m_edits = 0;
     QString m_fileName;
     QString m_openError;
 };

@@ -1,11 +1,10 @@
 #pragma once
 
-#include "platform/ParallelRanges.h"
-
 #include <cstddef>
-#include <optional>
 
 namespace platform {
+
+class RangeWorkers;
 
 // The size of a large page of the processors the program runs on.
 inline constexpr std::size_t kLargePage = std::size_t(2) << 20;
@@ -16,21 +15,35 @@ inline constexpr std::size_t kLargePage = std::size_t(2) << 20;
 // behaves the same whether or not it is taken, and smaller buffers are left as they are.
 void preferLargePages(void* data, std::size_t bytes);
 
-// While it lives, has the system back a large buffer with memory on threads of its own, from
-// its start, while the caller goes on writing it from its start: the writer then seldom waits
-// for the system to find and clear a page at its first write. What the buffer holds does not
-// change; a system that cannot do this leaves the buffer as it was. Buffers under a few
-// megabytes are left alone. Ends only when the threads have.
-class PagesBackedAhead {
-public:
-    PagesBackedAhead(void* data, std::size_t bytes);
-    // Waits for the threads: the buffer must outlive that.
-    ~PagesBackedAhead() = default;
-    PagesBackedAhead(const PagesBackedAhead&) = delete;
-    PagesBackedAhead& operator=(const PagesBackedAhead&) = delete;
+// Has the system back the whole large pages of a buffer a writer is about to fill from its start,
+// on the program's threads from the buffer's start while the writer goes on: the writer then
+// seldom waits for the system to find and clear a page. What the buffer holds does not change;
+// a system that cannot do this leaves it as it was, and buffers under a few megabytes are left
+// alone. The buffer must stay where it is until `workers` have ended.
+void backAhead(RangeWorkers& workers, void* data, std::size_t bytes);
 
-private:
-    std::optional<RangeWorkers> m_workers;
+// Memory for the large arrays of one piece of work, which fills them at once: an array of a
+// quarter of a large page or more lies on whole large pages, which the system is asked to back
+// as such (it then gives its memory in a few faults of a large page, not in thousands of small
+// ones). Smaller arrays are taken as usual.
+void* takeArray(std::size_t bytes);
+void giveArrayBack(void* data, std::size_t bytes);
+
+template <class T>
+struct LargePageAllocator {
+    using value_type = T;
+    LargePageAllocator() = default;
+    template <class U>
+    LargePageAllocator(const LargePageAllocator<U>&)
+    {
+    }
+    T* allocate(std::size_t count) { return static_cast<T*>(takeArray(count * sizeof(T))); }
+    void deallocate(T* data, std::size_t count) { giveArrayBack(data, count * sizeof(T)); }
+    template <class U>
+    bool operator==(const LargePageAllocator<U>&) const
+    {
+        return true;
+    }
 };
 
 } // namespace platform

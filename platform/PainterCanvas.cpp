@@ -1,6 +1,6 @@
 #include "platform/PainterCanvas.h"
 
-#include "platform/ParallelRanges.h"
+#include "platform/PooledWork.h"
 #include "platform/QtColour.h"
 #include "platform/QtFont.h"
 #include "platform/RuntimeError.h"
@@ -22,8 +22,6 @@
 #include <iterator>
 #include <new>
 #include <optional>
-#include <system_error>
-#include <thread>
 
 namespace platform {
 
@@ -218,9 +216,9 @@ std::size_t PainterCanvas::picturesAtOnce(std::size_t layers) const
 }
 
 // The layers are drawn on pictures of their own, in consecutive groups (one picture each, its
-// layers drawn on it in turn), every group but the last on a thread of its own while the caller
-// runs `alongside` and then draws the last. The first group's thread begins with `first` while the
-// caller runs `next`, and draws the rest of its group once the groups are known.
+// layers drawn on it in turn), every group but the last on the program's threads while the caller
+// runs `alongside` and then draws the last. The first group begins with `first` while the caller
+// runs `next`, and draws the rest of its group once the groups are known.
 void PainterCanvas::drawLayers(const LayerDrawing& first, const std::function<std::vector<LayerDrawing>()>& next,
                                const std::function<void()>& alongside)
 {
@@ -244,15 +242,16 @@ void PainterCanvas::drawLayers(const LayerDrawing& first, const std::function<st
     };
     std::vector<LayerDrawing> layers {first};
     std::vector<std::exception_ptr> failures;
+    std::size_t count = 1;
+    const auto draw = [&](std::size_t picture) {
+        keepingFailure([&](Canvas& canvas) { drawInTurn(groupOf(layers, picture, count), canvas); },
+                       pictures[picture]->canvas(), failures[picture]);
+    };
     {
-        std::vector<std::jthread> drawing; // ended before what they draw with is let go
-        std::vector<std::function<void()>> inTurn; // what no thread could be had for, once `alongside` is done
-        try {
-            drawing.emplace_back(std::ref(drawFirstGroup));
-        } catch (const std::system_error&) {
-            inTurn.emplace_back(std::ref(drawFirstGroup));
-        }
-        std::size_t count = 1;
+        // Each group ends before what it draws with is let go; one no thread has begun by the
+        // time `alongside` is done is drawn here then.
+        std::vector<std::unique_ptr<PooledWork>> drawing;
+        drawing.push_back(std::make_unique<PooledWork>(std::ref(drawFirstGroup)));
         try {
             std::vector<LayerDrawing> rest = next();
             layers.insert(layers.end(), std::make_move_iterator(rest.begin()), std::make_move_iterator(rest.end()));
@@ -262,26 +261,17 @@ void PainterCanvas::drawLayers(const LayerDrawing& first, const std::function<st
             afterFirst.set_value(std::move(firstGroup));
         } catch (...) {
             afterFirst.set_value({});
-            throw; // once the first group's thread has ended
+            throw; // once the first group has ended
         }
-        const auto draw = [&](std::size_t picture) {
-            keepingFailure([&](Canvas& canvas) { drawInTurn(groupOf(layers, picture, count), canvas); },
-                           pictures[picture]->canvas(), failures[picture]);
-        };
         try {
             for (std::size_t i = 1; i < count; ++i)
                 pictures.push_back(std::make_unique<Layer>(m_device, *this));
             failures.resize(count);
-            for (std::size_t i = 1; i + 1 < count; ++i) {
-                try {
-                    drawing.emplace_back(draw, i);
-                } catch (const std::system_error&) {
-                    inTurn.emplace_back([&draw, i] { draw(i); });
-                }
-            }
+            for (std::size_t i = 1; i + 1 < count; ++i)
+                drawing.push_back(std::make_unique<PooledWork>([&draw, i] { draw(i); }));
         } catch (...) {
             // The first group may be waiting for what `alongside` does: it runs before the error
-            // goes on, and the threads end.
+            // goes on, and the groups end.
             try {
                 if (alongside)
                     alongside();
@@ -291,11 +281,11 @@ void PainterCanvas::drawLayers(const LayerDrawing& first, const std::function<st
             throw;
         }
         if (alongside)
-            alongside(); // when it fails, the threads end with what it left, and nothing is shown
-        for (const auto& step : inTurn)
-            step();
+            alongside(); // when it fails, the groups end with what it left, and nothing is shown
         if (count > 1)
             draw(count - 1);
+        for (const auto& group : drawing)
+            group->finish();
     } // every picture is drawn
     failures.front() = firstFailure;
     // The first picture whose drawing failed is the last one shown, as when they are drawn in turn.

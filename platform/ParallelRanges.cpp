@@ -1,58 +1,25 @@
 #include "platform/ParallelRanges.h"
 
 #include <algorithm>
-#include <sched.h>
-#include <system_error>
 #include <utility>
 
 namespace platform {
 
-// A process held to some of the machine's processors by its affinity gets no more threads than
-// it can run at once.
-std::size_t processorCount()
-{
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0)
-        return static_cast<std::size_t>(CPU_COUNT(&allowed));
-    return std::max(1u, std::thread::hardware_concurrency());
-}
-
 RangeWorkers::RangeWorkers() = default;
-
-void RangeWorkers::startThreads()
-{
-    const std::size_t threads = processorCount();
-    const std::size_t lastJob = m_job; // no job runs meanwhile: the threads wait for the next one
-    m_threads.reserve(threads);
-    for (std::size_t i = 0; i < threads; ++i) {
-        try {
-            m_threads.emplace_back([this, lastJob] { serve(lastJob); });
-        } catch (const std::system_error&) {
-            break; // no more threads to be had: those running share the ranges
-        }
-    }
-}
 
 RangeWorkers::~RangeWorkers()
 {
-    {
-        std::unique_lock lock(m_lock);
-        m_threadDone.wait(lock, [this] { return m_busy == 0; });
-        m_stopping = true;
+    try {
+        wait();
+    } catch (...) {
+        // the job's error goes to no one once the workers end
     }
-    m_jobChanged.notify_all();
-    m_threads.clear(); // joined
 }
 
 void RangeWorkers::start(std::size_t count, std::size_t grain, std::function<void(std::size_t, std::size_t)> work)
 {
     wait();
     grain = std::max<std::size_t>(grain, 1);
-    // A job of one range is run by the caller; threads are made for the first larger one.
-    if (count > grain && m_threads.empty())
-        startThreads();
-    const bool byCaller = count <= grain || m_threads.empty();
     {
         const std::lock_guard lock(m_lock);
         m_work = std::move(work);
@@ -60,46 +27,29 @@ void RangeWorkers::start(std::size_t count, std::size_t grain, std::function<voi
         m_grain = grain;
         m_next = 0;
         m_failure = nullptr;
-        if (!byCaller) {
-            m_busy = m_threads.size();
-            ++m_job;
-        }
     }
-    if (byCaller)
+    if (count <= grain) {
         runRanges();
-    else
-        m_jobChanged.notify_all();
+        return;
+    }
+    // A helper for each thread that could share the ranges; the caller takes what is left.
+    const std::size_t ranges = (count + grain - 1) / grain;
+    for (std::size_t i = std::min(ranges, processorCount()); i-- > 0;)
+        m_helpers.push_back(std::make_unique<PooledWork>([this] { runRanges(); }));
 }
 
 void RangeWorkers::wait()
 {
+    for (const auto& helper : m_helpers)
+        helper->finish();
+    m_helpers.clear();
     std::exception_ptr failure;
     {
-        std::unique_lock lock(m_lock);
-        m_threadDone.wait(lock, [this] { return m_busy == 0; });
+        const std::lock_guard lock(m_lock);
         failure = std::exchange(m_failure, nullptr);
     }
     if (failure)
         std::rethrow_exception(failure);
-}
-
-void RangeWorkers::serve(std::size_t served)
-{
-    for (;;) {
-        {
-            std::unique_lock lock(m_lock);
-            m_jobChanged.wait(lock, [&] { return m_stopping || m_job != served; });
-            if (m_stopping)
-                return;
-            served = m_job;
-        }
-        runRanges();
-        {
-            const std::lock_guard lock(m_lock);
-            --m_busy;
-        }
-        m_threadDone.notify_all();
-    }
 }
 
 void RangeWorkers::runRanges()

@@ -1,28 +1,28 @@
 #pragma once
 
-#include <condition_variable>
+#include "platform/PooledWork.h"
+
 #include <cstddef>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 namespace platform {
 
-// A few threads kept for as long as this object lives, which run one job at a time: `work`
-// called once for each range of `grain` indexes (the last one shorter) of [0, count), the
-// ranges shared among the threads. The caller goes on meanwhile and waits for the job when it
-// needs its results. Calls run side by side: `work` must touch nothing another call touches,
-// nor anything the caller changes before wait() returns.
+// Runs one job at a time on the program's threads: `work` called once for each range of `grain`
+// indexes (the last one shorter) of [0, count), the ranges shared among the threads. The caller
+// goes on meanwhile and waits for the job when it needs its results (ranges no thread has begun
+// by then it runs itself). Calls run side by side: `work` must touch nothing another call
+// touches, nor anything the caller changes before wait() returns.
 //
 // An exception from a call stops the ranges not yet begun; wait() raises it again once every
-// thread has stopped (the first one raised, when several are).
+// range begun has ended (the first one raised, when several are).
 class RangeWorkers {
 public:
-    // As many threads as the machine has processors, made when a job first needs them.
     RangeWorkers();
-    // Waits for the job running, then ends the threads.
+    // Waits for the job running.
     ~RangeWorkers();
     RangeWorkers(const RangeWorkers&) = delete;
     RangeWorkers& operator=(const RangeWorkers&) = delete;
@@ -33,31 +33,19 @@ public:
     void wait();
 
 private:
-    void startThreads();
-    // Runs every job after `served` until the workers end.
-    void serve(std::size_t served);
     // Runs ranges of the job until none is left or one failed.
     void runRanges();
 
     std::mutex m_lock;
-    std::condition_variable m_jobChanged;
-    std::condition_variable m_threadDone;
     std::function<void(std::size_t, std::size_t)> m_work;
     std::size_t m_count = 0;
     std::size_t m_grain = 1;
-    std::size_t m_next = 0;        // the first index not yet handed out
-    std::size_t m_job = 0;         // counts the jobs started
-    std::size_t m_busy = 0;        // threads still on the current job
+    std::size_t m_next = 0; // the first index not yet handed out
     std::exception_ptr m_failure;
-    bool m_stopping = false;
-    std::vector<std::jthread> m_threads;
+    std::vector<std::unique_ptr<PooledWork>> m_helpers; // the job's work on the program's threads
 };
 
-// The processors this process may run on.
-std::size_t processorCount();
-
-// Runs one job on workers made for it and returns when it has run (raising its first error, as
-// RangeWorkers::wait does).
+// Runs one job and returns when it has run (raising its first error, as RangeWorkers::wait does).
 void forEachRange(std::size_t count, std::size_t grain, const std::function<void(std::size_t, std::size_t)>& work);
 
 } // namespace platform

@@ -1,6 +1,7 @@
 #include "platform/StoredTextFile.h"
 
 #include "platform/LargePages.h"
+#include "platform/ParallelRanges.h"
 #include "platform/RegularFileReader.h"
 #include "platform/TextEncoding.h"
 
@@ -28,7 +29,9 @@ qsizetype wholeCharactersLength(QByteArrayView bytes)
 }
 
 // Checks and decodes the file's bytes slice by slice into one text; gives up at the first
-// bytes that are not UTF-8.
+// bytes that are not UTF-8. The text's memory is backed ahead of the decoding, which then seldom
+// waits for the system to find and clear a page; the backing ends before the text can move or
+// go (a file that grows while it is read outgrows the room reserved for it).
 class Utf8FileText {
 public:
     void reserve(qint64 size)
@@ -36,7 +39,7 @@ public:
         m_text.reserve(qsizetype(size));
         const std::size_t bytes = std::size_t(m_text.capacity()) * sizeof(QChar);
         preferLargePages(m_text.data(), bytes);
-        m_backing.emplace(m_text.data(), bytes);
+        backAhead(m_backing, m_text.data(), bytes);
     }
 
     void add(QByteArrayView slice)
@@ -57,7 +60,7 @@ public:
     // The text, or none when the bytes were not UTF-8 (a sequence cut short at the end included).
     std::optional<QString> take()
     {
-        m_backing.reset();
+        m_backing.wait();
         if (!m_valid || !m_pending.isEmpty())
             return std::nullopt;
         return std::move(m_text);
@@ -70,20 +73,22 @@ private:
             return;
         if (!isValidUtf8(QByteArray::fromRawData(bytes.data(), bytes.size()))) {
             m_valid = false;
-            m_backing.reset();
+            m_backing.wait();
             m_text.clear();
             return;
         }
         // Valid UTF-8 never takes more characters than bytes; the decoder drops a leading
         // byte-order mark.
         const qsizetype at = m_text.size();
+        if (at + bytes.size() > m_text.capacity())
+            m_backing.wait();
         m_text.resize(at + bytes.size());
         const QChar* end = m_decoder.appendToBuffer(m_text.data() + at, bytes);
         m_text.truncate(end - m_text.constData());
     }
 
     QString m_text;
-    std::optional<PagesBackedAhead> m_backing; // ends before the text it backs
+    platform::RangeWorkers m_backing; // ends before the text it backs
     QStringDecoder m_decoder {QStringDecoder::Utf8};
     QByteArray m_pending; // the start of a character the next slice completes
     bool m_valid = true;

@@ -44,7 +44,8 @@ int TextWidths::width(const QString& line, int font, const std::function<int()>&
     }
     // Measured outside the lock, so that other threads go on meanwhile.
     const int pixels = measure();
-    ++m_measured;
+    if (m_measured)
+        m_measured(line);
     const std::lock_guard locked(part.lock);
     part.widths.insert(std::move(key), {pixels, m_generation});
     return pixels;

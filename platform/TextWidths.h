@@ -29,8 +29,10 @@ public:
     // Lets go of every width (the fonts themselves changed).
     void clear();
 
-    // How many lines have been measured: those whose widths were not known.
-    qint64 measuredLines() const { return m_measured; }
+    // Whoever watches the measuring is told of each line measured (one whose width was not
+    // known), on the thread that measured it. Set before any width is asked for.
+    using MeasuredObserver = std::function<void(const QString& line)>;
+    void setMeasuredObserver(MeasuredObserver observer) { m_measured = std::move(observer); }
 
 private:
     struct FontKey {
@@ -62,7 +64,7 @@ private:
     QHash<FontKey, int> m_fonts;
     std::array<Part, 16> m_parts;
     std::atomic<quint32> m_generation = 0;
-    std::atomic<qint64> m_measured = 0;
+    MeasuredObserver m_measured;
 };
 
 } // namespace platform

@@ -18,61 +18,77 @@ constexpr qsizetype kLongText = qsizetype(1) << 20;
 XMLElementScan::XMLElementScan(QStringView text, const QString& tag) : m_walker(text, tag)
 {
     if (text.size() >= kLongText)
-        m_thread = std::jthread([this](std::stop_token stop) { scan(stop); });
+        m_ahead = std::make_unique<platform::PooledWork>([this] { searchAhead(); });
 }
 
 XMLElementScan::~XMLElementScan()
 {
-    if (m_thread.joinable()) {
-        m_thread.request_stop();
-        m_thread.join();
+    if (!m_ahead)
+        return;
+    {
+        const std::lock_guard lock(m_lock);
+        m_stopping = true;
     }
+    m_changed.notify_all();
+    if (!m_ahead->takeBack())
+        m_ahead->finish();
 }
 
-void XMLElementScan::scan(const std::stop_token& stop)
+bool XMLElementScan::searchSome(Lock& lock)
 {
+    if (m_searching || m_ended)
+        return false;
+    m_searching = true;
+    lock.unlock();
+    std::vector<QStringView> found;
+    found.reserve(kElementsPerHandOver);
+    std::exception_ptr failure;
+    bool ended = false;
     try {
-        std::vector<QStringView> found;
-        found.reserve(kElementsPerHandOver);
-        bool ended = false;
-        while (!ended && !stop.stop_requested()) {
+        while (!ended && found.size() < kElementsPerHandOver) {
             const QStringView element = m_walker.next();
             ended = element.isEmpty();
             if (!ended)
                 found.push_back(element);
-            if (ended || found.size() == kElementsPerHandOver) {
-                const std::lock_guard lock(m_lock);
-                m_found.insert(m_found.end(), found.cbegin(), found.cend());
-                m_ended = ended;
-                found.clear();
-                m_changed.notify_all();
-            }
         }
     } catch (...) {
         // The reader meets the failure rather than an early end of the elements.
-        const std::lock_guard lock(m_lock);
-        m_failure = std::current_exception();
-        m_ended = true;
-        m_changed.notify_all();
+        failure = std::current_exception();
+        ended = true;
     }
+    lock.lock();
+    m_found.insert(m_found.end(), found.cbegin(), found.cend());
+    m_failure = failure;
+    m_ended = ended;
+    m_searching = false;
+    m_changed.notify_all();
+    return true;
+}
+
+void XMLElementScan::searchAhead()
+{
+    Lock lock(m_lock);
+    while (!m_stopping && !m_ended) {
+        if (!searchSome(lock))
+            m_changed.wait(lock);
+    }
+}
+
+template <class Enough>
+void XMLElementScan::waitFor(Lock& lock, Enough&& enough)
+{
+    while (!m_ended && !enough()) {
+        if (!searchSome(lock))
+            m_changed.wait(lock);
+    }
+    if (m_failure)
+        std::rethrow_exception(m_failure);
 }
 
 std::vector<QStringView> XMLElementScan::take(std::size_t count)
 {
-    if (!m_thread.joinable()) {
-        std::vector<QStringView> elements;
-        while (elements.size() < count) {
-            const QStringView element = m_walker.next();
-            if (element.isEmpty())
-                break;
-            elements.push_back(element);
-        }
-        return elements;
-    }
-    std::unique_lock lock(m_lock);
-    m_changed.wait(lock, [&] { return m_ended || m_found.size() - m_taken >= count; });
-    if (m_failure)
-        std::rethrow_exception(m_failure);
+    Lock lock(m_lock);
+    waitFor(lock, [&] { return m_found.size() - m_taken >= count; });
     const std::size_t taking = std::min(count, m_found.size() - m_taken);
     const auto first = m_found.cbegin() + std::ptrdiff_t(m_taken);
     std::vector<QStringView> elements(first, first + std::ptrdiff_t(taking));
@@ -82,12 +98,8 @@ std::vector<QStringView> XMLElementScan::take(std::size_t count)
 
 qsizetype XMLElementScan::position()
 {
-    if (!m_thread.joinable())
-        return m_walker.position();
-    std::unique_lock lock(m_lock);
-    m_changed.wait(lock, [&] { return m_ended; });
-    if (m_failure)
-        std::rethrow_exception(m_failure);
+    Lock lock(m_lock);
+    waitFor(lock, [] { return false; });
     return m_walker.position();
 }
 

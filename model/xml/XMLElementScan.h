@@ -2,19 +2,22 @@
 
 #include "model/xml/XMLElementWalker.h"
 
+#include "platform/PooledWork.h"
+
 #include <condition_variable>
 #include <cstddef>
 #include <exception>
+#include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 namespace basXML {
 
 // Finds the elements `tag` of a text, as an XMLElementWalker does. In a long text the search
-// runs on a thread of its own, ahead of the reader taking the elements a few at a time, so that
-// the reader's thread no longer searches the text; a short one is searched as the reader takes.
-// The text must stay as it is for as long as the scan lives.
+// runs on one of the program's threads, ahead of the reader taking the elements a few at a time,
+// so that the reader's thread seldom searches the text. Whenever the reader finds no elements
+// ahead and no one else is searching (a short text, or a search no thread has begun yet), it
+// searches the next few itself. The text must stay as it is for as long as the scan lives.
 class XMLElementScan {
 public:
     XMLElementScan(QStringView text, const QString& tag);
@@ -31,16 +34,27 @@ public:
     qsizetype position();
 
 private:
-    void scan(const std::stop_token& stop);
+    using Lock = std::unique_lock<std::mutex>;
 
-    XMLElementWalker m_walker; // used by the search's thread alone until it has ended (else by the reader)
+    // Finds the next few elements, unless someone else is finding them or the text holds no
+    // more: false then. Called with the lock held, which it lets go while it searches.
+    bool searchSome(Lock& lock);
+    // Searches until the text holds no more or the scan ends; waits while the reader searches.
+    void searchAhead();
+    // Waits until the elements found satisfy `enough`, searching when no one else is.
+    template <class Enough>
+    void waitFor(Lock& lock, Enough&& enough);
+
+    XMLElementWalker m_walker; // used by whoever is searching
     std::mutex m_lock;
     std::condition_variable m_changed;
     std::vector<QStringView> m_found;
     std::size_t m_taken = 0; // of m_found
+    bool m_searching = false;
     bool m_ended = false;
+    bool m_stopping = false;
     std::exception_ptr m_failure; // what stopped the search, raised again to the reader
-    std::jthread m_thread; // the search's, made once everything above is; none for a short text
+    std::unique_ptr<platform::PooledWork> m_ahead; // made once everything above is; none for a short text
 };
 
 } // namespace basXML

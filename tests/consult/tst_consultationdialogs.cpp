@@ -3,6 +3,7 @@
 #include "tests/consult/ConsultTestSupport.h"
 
 #include "answercontrols/Twips.h"
+#include "consult/Reasoning.h"
 #include "model/FontProperties.h"
 #include "model/Link.h"
 #include "platform/gui/QtUiServices.h"
@@ -305,6 +306,31 @@ TEST_F(ConsultationDialogs, AContradictionIsOneLineWithoutAReject)
     EXPECT_EQ(verdict->cmdReject(1)->text(), QStringLiteral("&Reject"));
     ASSERT_EQ(ui->messageBoxes.size(), 1u); // the calculation's own message first
     EXPECT_TRUE(ui->messageBoxes[0].text.startsWith(QStringLiteral("There is a contradiction because ")));
+}
+
+TEST_F(ConsultationDialogs, AHandlerRunWhileAFailureIsShownMayUnlinkTheNodeExplained)
+{
+    // Putting the forcing link into words fails on an answer missing from its evidence; shown in
+    // debug mode, the failure runs the message loop, where a handler unlinks the node explained.
+    NetworkBuilder forced({"P", "K"});
+    forced.links("K>P");
+    setAnswerTexts(*forced["K"], {"Yes", "No"});
+    Link& toP = *forced["K"]->Links().Item(1);
+    toP.AlwaysAffirm = true;
+    toP.WeightAffirm = 1;
+    forced["P"]->setAnswer(1);
+    forced["K"]->setAnswer(0);
+    forced["P"]->Answers.Add(nullptr);
+    platform::ScopedService<platform::UiServices, ShowingUiServices> shown;
+    basLibrary::DebugMode = true;
+    shown->onYield = [&] {
+        if (shown->messageBoxes.size() == 1) // the second: the first is the calculation's own
+            forced["K"]->Links() = Collection<std::shared_ptr<Link>>();
+    };
+    const Reasoning reasoning = Reasoning::of(forced["K"], false);
+    basLibrary::DebugMode = false;
+    EXPECT_TRUE(forced["K"]->Links().isEmpty());
+    EXPECT_FALSE(reasoning.agrees);
 }
 
 TEST_F(ConsultationDialogs, ThePreconditionsListShowsEachStateAndLeavesDisabledQuestionsOut)

@@ -18,6 +18,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QTimer>
+#include <mutex>
 
 using namespace kelvane;
 using namespace kelvane::test;
@@ -178,22 +179,36 @@ TEST_F(ControlCore, NamesMeasuredAheadAreMeasuredByNoDrawingAndEachChangedNameOn
     build["A"]->Name()->setText(QStringLiteral("Alpha\rBeta"));
     build["D"]->setEnabled(false); // drawn without its name
     useNetworks({build.network});
-    const platform::TextWidths& widths = control->picnetwork()->textWidths();
+    std::mutex lock; // lines are measured on several threads
+    QStringList measured;
+    control->picnetwork()->textWidths().setMeasuredObserver([&](const QString& line) {
+        const std::lock_guard locked(lock);
+        measured << line;
+    });
+    const auto measuredSoFar = [&] {
+        const std::lock_guard locked(lock);
+        QStringList lines = measured;
+        lines.sort();
+        return lines;
+    };
     {
         const auto names = control->measureNamesAhead();
         while (!names->done())
             QCoreApplication::processEvents();
     }
-    EXPECT_EQ(widths.measuredLines(), 4) << "Alpha, Beta, B and C";
+    const QStringList ahead {QStringLiteral("Alpha"), QStringLiteral("B"), QStringLiteral("Beta"), QStringLiteral("C")};
+    EXPECT_EQ(measuredSoFar(), ahead);
     control->DrawNetwork();
     control->DrawNetwork();
-    EXPECT_EQ(widths.measuredLines(), 4) << "each name is laid out once by a drawing, to be drawn";
+    EXPECT_EQ(measuredSoFar(), ahead) << "each name is laid out once by a drawing, to be drawn";
 
     build["B"]->Name()->setText(QStringLiteral("Bravo"));
     build["C"]->Name()->Font()->Bold = true;
     control->DrawNetwork();
     control->DrawNetwork();
-    EXPECT_EQ(widths.measuredLines(), 6) << "a changed text or font is measured once";
+    EXPECT_EQ(measuredSoFar(), (QStringList {QStringLiteral("Alpha"), QStringLiteral("B"), QStringLiteral("Beta"),
+                                             QStringLiteral("Bravo"), QStringLiteral("C"), QStringLiteral("C")}))
+        << "a changed text or font is measured once";
 
     // The widths kept are the ones measured: the same picture as a control that keeps none yet.
     ctlPelnet fresh;

@@ -11,7 +11,10 @@
 #include "tests/support/QStringPrinter.h"
 
 #include <gtest/gtest.h>
+#include <cstddef>
 #include <functional>
+#include <new>
+#include <vector>
 #include <initializer_list>
 
 namespace kelvane::test {
@@ -27,6 +30,62 @@ public:
         if (onYield)
             onYield();
     }
+};
+
+// The same, whose message boxes run the handler too, as a modal box runs the message loop
+// while it is shown.
+class ShowingUiServices : public YieldingUiServices {
+public:
+    int messageBox(const QString& text, int style, const QString& title) override
+    {
+        if (onYield)
+            onYield();
+        return YieldingUiServices::messageBox(text, style, title);
+    }
+};
+
+// Memory for a few nodes that gives the place of the node let go last to the next node made,
+// as an allocator reusing freed memory at once does (and memory checked for use after it is
+// freed never does): a node let go and a new one can then stand at the same address.
+class ReusedNodePlaces {
+public:
+    template <class T>
+    struct Allocator {
+        using value_type = T;
+        ReusedNodePlaces* places;
+        explicit Allocator(ReusedNodePlaces* reused) : places(reused) {}
+        template <class U>
+        Allocator(const Allocator<U>& other) : places(other.places)
+        {
+        }
+        T* allocate(std::size_t n) { return static_cast<T*>(places->take(n * sizeof(T))); }
+        void deallocate(T* place, std::size_t) { places->m_free.push_back(place); }
+        template <class U>
+        bool operator==(const Allocator<U>& other) const
+        {
+            return places == other.places;
+        }
+    };
+
+    std::shared_ptr<Node> make() { return std::allocate_shared<Node>(Allocator<Node>(this)); }
+
+private:
+    static constexpr std::size_t kPlaceBytes = 4096;
+
+    void* take(std::size_t bytes)
+    {
+        if (bytes > kPlaceBytes || m_free.empty())
+            throw std::bad_alloc();
+        void* place = m_free.back();
+        m_free.pop_back();
+        return place;
+    }
+
+    struct alignas(std::max_align_t) Place {
+        std::byte bytes[kPlaceBytes];
+    };
+    Place m_places[3];
+    std::vector<void*> m_free {&m_places[2], &m_places[1], &m_places[0]}; // the last let go at the back
 };
 
 // A fresh test network, scripted UI services, and the shared application values put back

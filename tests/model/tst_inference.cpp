@@ -4,7 +4,6 @@
 #include "model/basKelva.h"
 #include "model/doubles/StubKnowledgeBase.h"
 
-#include <chrono>
 #include <cmath>
 #include <limits>
 
@@ -342,6 +341,99 @@ TEST_F(Inference, AnEditMadeWhileYieldingDoesNotDisturbTheWalk)
     EXPECT_DOUBLE_EQ(parents[2]->Answer(), 0.5);
 }
 
+namespace {
+
+// Puts a node made elsewhere at the end of a layer of the network.
+std::shared_ptr<Node> placed(doubles::TestNetwork& network, qint32 layer, std::shared_ptr<Node> node)
+{
+    while (network.layers.Count() < layer)
+        network.addNode(network.layers.Count() + 1);
+    const auto& holder = network.layers.Item(layer);
+    node->Layer = holder;
+    node->Network = network.weak_from_this();
+    holder->Nodes().Add(node);
+    return node;
+}
+
+} // namespace
+
+// A failure shown in debug mode runs the message loop: there a handler lets go of a node the
+// walk has met, and makes another where it stood. The walk still computes the new one.
+TEST_F(Inference, ANodeMadeWhereAnotherStoodWhileTheWalksYieldIsStillComputed)
+{
+    platform::ScopedService<platform::UiServices, ShowingUiServices> ui;
+    basLibrary::DebugMode = true;
+    ReusedNodePlaces places;
+    const auto network = doubles::TestNetwork::create(); // lets go of the nodes before the places
+    const auto failing = [&](const std::shared_ptr<Node>& holder, const std::shared_ptr<Node>& evidence) {
+        network->link(holder, evidence)->WeightAffirm = std::numeric_limits<double>::infinity();
+    };
+    // Lets go of the node, and of every reference to it (the memory of a node made with its
+    // references is given back with the last of them).
+    const auto letGo = [&](std::weak_ptr<Node>& held) {
+        const auto node = std::exchange(held, {}).lock();
+        for (const auto& link : node->Links())
+            link->ConnectionTo->Parents().Clear(); // the node is their only parent
+        auto& nodes = node->Layer.lock()->Nodes();
+        for (qsizetype i = nodes.Count(); i >= 1; --i)
+            if (nodes.Item(i) == node)
+                nodes.Remove(i);
+    };
+
+    // The parents of a layer's nodes: the first node's parent goes, a new parent of the last
+    // node comes while the second node's parent fails.
+    {
+        std::vector<std::shared_ptr<Node>> layer;
+        for (int i = 0; i < 3; ++i) {
+            layer.push_back(network->addNode(1));
+            answerQuietly(*layer.back(), 1.0);
+        }
+        std::weak_ptr<Node> first = placed(*network, 2, places.make());
+        setWeights(*network->link(first.lock(), layer[0]), 0.5, 0.5, 0.9);
+        failing(network->addNode(2), layer[1]);
+        std::shared_ptr<Link> late;
+        ui->onYield = [&] {
+            if (late)
+                return;
+            letGo(first);
+            late = network->link(placed(*network, 2, places.make()), layer[2]);
+            setWeights(*late, 0.5, 0.5, 0.9);
+        };
+        basKelva::UpdateDOTParents(network->layers.Item(1)->Nodes());
+        ASSERT_TRUE(late);
+        EXPECT_DOUBLE_EQ(late->DOT, 0.9);
+    }
+
+    // The walk down: a node walked goes, a new one comes under the node whose computing fails.
+    {
+        const auto leaf = network->addNode(1);
+        answerQuietly(*leaf, 1.0);
+        const auto top = network->addNode(3);
+        std::weak_ptr<Node> walked = placed(*network, 2, places.make());
+        network->link(top, walked.lock());
+        network->link(walked.lock(), leaf);
+        const auto below = network->addNode(2);
+        network->link(top, below);
+        const auto failingEvidence = network->addNode(1);
+        answerQuietly(*failingEvidence, 1.0);
+        failing(below, failingEvidence);
+        std::shared_ptr<Link> late;
+        ui->onYield = [&] {
+            if (late)
+                return;
+            top->Links().Remove(1);
+            letGo(walked);
+            const auto again = placed(*network, 2, places.make());
+            late = network->link(again, leaf);
+            setWeights(*late, 0.5, 0.5, 0.9);
+            network->link(below, again);
+        };
+        basKelva::UpdateDOTChildren(top);
+        ASSERT_TRUE(late);
+        EXPECT_DOUBLE_EQ(late->DOT, 0.9);
+    }
+}
+
 TEST_F(Inference, CyclesReadFromAFileEndEveryWalk)
 {
     basGlobal::Settings.AutoAnswer = true;
@@ -367,9 +459,9 @@ TEST_F(Inference, CyclesReadFromAFileEndEveryWalk)
     EXPECT_LT(ui->yields, 100);
 }
 
-TEST_F(Inference, UpdateDOTChildrenOnThirtyLayersVisitsEachNodeOnce)
+TEST_F(Inference, UpdateDOTChildrenComputesEachNodeBelowOnce)
 {
-    constexpr int layers = 30;
+    constexpr int layers = 10;
     constexpr int width = 3;
     for (int layer = 1; layer <= layers; ++layer) {
         for (int i = 0; i < width; ++i) {
@@ -381,17 +473,24 @@ TEST_F(Inference, UpdateDOTChildrenOnThirtyLayersVisitsEachNodeOnce)
                 setWeights(*network->link(node, network->node(static_cast<qint16>(layer - 1), below)), 0.5, 0.5, 0.8);
         }
     }
-    // Along every path there would be 3^29 visits; once per node it is instant.
-    const auto started = std::chrono::steady_clock::now();
+    // Each node with links gets a last one whose weight gives no number: every computation of
+    // it reports a failure, once its other links are written.
+    const auto counter = network->addNode(1);
+    answerQuietly(*counter, 1.0);
+    for (qint16 layer = 2; layer <= layers; ++layer) {
+        for (const auto& node : network->layers.Item(layer)->Nodes().Snapshot())
+            network->link(node, counter)->WeightAffirm = std::numeric_limits<double>::infinity();
+    }
+    basLibrary::DebugMode = true;
     basKelva::UpdateDOTChildren(network->node(layers, 1));
-    const auto elapsed = std::chrono::steady_clock::now() - started;
-    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count(), 200);
+    // Along every path there would be 1 + 3 + ... + 3^8 computations.
+    EXPECT_EQ(ui->messageBoxes.size(), std::size_t(1 + width * (layers - 2)));
 
-    // Every node below the top node was computed: all their links carry 0.8.
+    // Every node below the top node was computed: their links carry 0.8.
     for (qint16 layer = 2; layer < layers; ++layer) {
         for (const auto& node : network->layers.Item(layer)->Nodes()) {
-            for (const auto& link : node->Links())
-                ASSERT_DOUBLE_EQ(link->DOT, 0.8);
+            for (qsizetype place = 1; place <= width; ++place)
+                ASSERT_DOUBLE_EQ(node->Links().Item(place)->DOT, 0.8);
         }
     }
     EXPECT_DOUBLE_EQ(network->node(layers, 2)->Links().Item(1)->DOT, 0.5); // not below the top node

@@ -1,9 +1,15 @@
 #include "model/xml/TextSearch.h"
+#include "model/xml/XMLElementScan.h"
 #include "model/xml/XMLElementWalker.h"
 #include "model/xml/XMLTagIndex.h"
 #include "model/xml/basXML.h"
+#include "platform/PooledWork.h"
 
 #include <gtest/gtest.h>
+
+#include <latch>
+#include <memory>
+#include <vector>
 
 using namespace basXML;
 
@@ -79,6 +85,35 @@ TEST(ExtractXMLElement, CutsTheFirstElementAndKeepsWhatFollows)
     EXPECT_EQ(walker.next().toString(), S("<node>c</node>"));
     EXPECT_TRUE(walker.next().isEmpty());
     EXPECT_EQ(many.mid(walker.position()), S("end"));
+}
+
+TEST(XMLElementScan, FindsWhatTheWalkerFindsWhetherOrNotAThreadSearchesAhead)
+{
+    QString text = S("<network/>");
+    for (int i = 0; i < 30000; ++i)
+        text += S("<node nodeguid='%1'><nodename>a name of some length</nodename></node>\r\n").arg(i);
+    text += S("end");
+    std::vector<QStringView> expected;
+    XMLElementWalker walker(text, S("node"));
+    for (QStringView element = walker.next(); !element.isEmpty(); element = walker.next())
+        expected.push_back(element);
+
+    const auto scanned = [&] {
+        XMLElementScan scan(text, S("node"));
+        std::vector<QStringView> found;
+        for (auto taken = scan.take(1000); !taken.empty(); taken = scan.take(1000))
+            found.insert(found.end(), taken.begin(), taken.end());
+        EXPECT_EQ(scan.position(), walker.position());
+        return found;
+    };
+    EXPECT_EQ(scanned(), expected);
+    // Every thread of the program is held by other work meanwhile: the reader searches.
+    std::latch release(1);
+    std::vector<std::unique_ptr<platform::PooledWork>> holding;
+    for (std::size_t i = 0; i < platform::processorCount(); ++i)
+        holding.push_back(std::make_unique<platform::PooledWork>([&] { release.wait(); }));
+    EXPECT_EQ(scanned(), expected);
+    release.count_down();
 }
 
 TEST(GetXMLAttribute, AnyQuotingAndLetterCase)

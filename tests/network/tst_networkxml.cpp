@@ -1,4 +1,5 @@
 #include "NetworkBuilder.h"
+#include "tests/model/ModelTestSupport.h"
 
 #include "model/AbstractProgressBar.h"
 #include "model/FontProperties.h"
@@ -492,6 +493,33 @@ TEST_F(NetworkXML, DocumentOfMoreNodesThanSixteenBitsCountIsReadWhole)
     EXPECT_EQ(last->NodeNumber, 40000);
     EXPECT_EQ(last->Name()->Text(), S("Node 40000"));
     EXPECT_EQ(last->Index(), 1000);
+}
+
+TEST_F(NetworkXML, AnEditMadeWhileReadingOrSavingYieldsDisturbsNeither)
+{
+    platform::ScopedService<platform::UiServices, test::ShowingUiServices> yielding;
+    basLibrary::DebugMode = true;
+    // Each time the reader yields, a handler deletes the layers it is placing nodes in.
+    auto network = clsNetwork::create();
+    yielding->onYield = [&] { network->Layers().Clear(); };
+    QString text = kNetworkG + node("A", 1, 1) + node("B", 2, 1) + node("C", 3, 1, linkTo("B"));
+    EXPECT_FALSE(network->SerializeInXML(text));
+    ASSERT_FALSE(yielding->messageBoxes.empty());
+    EXPECT_TRUE(yielding->messageBoxes.front().text.contains(S("Subscript out of range")));
+
+    // A node that cannot be written is shown as a failure, while which a handler deletes the
+    // layers being written: the save fails, and the file is left as it was.
+    network = fullNetwork();
+    network->setFileName(scratchFile(S("edited-while-saved.xml")));
+    yielding->onYield = nullptr;
+    ASSERT_TRUE(network->FileSave());
+    const QByteArray before = fileBytes(network->FileName());
+    network->Saved = false;
+    network->Layers().Item(1)->Nodes().Item(1)->Layer.reset();
+    yielding->onYield = [&] { network->Layers().Clear(); };
+    EXPECT_FALSE(network->FileSave());
+    basLibrary::DebugMode = false;
+    EXPECT_EQ(fileBytes(network->FileName()), before);
 }
 
 TEST_F(NetworkXML, ANodeReadDrawnAndSavedHoldsLittleMoreThanItself)

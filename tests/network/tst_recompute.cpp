@@ -3,6 +3,7 @@
 // out well or badly (links within a layer, chains in one layer), both must leave the same
 // link values and contradictions.
 #include "NetworkBuilder.h"
+#include "tests/model/ModelTestSupport.h"
 
 #include "model/basKelva.h"
 #include "model/clsControl.h"
@@ -274,13 +275,54 @@ TEST(NetworkRecompute, AHandlerRunWhileAFailureIsShownMayClearTheNetwork)
     EXPECT_EQ(ui->messageBoxes.size(), 1u);
 }
 
+TEST(NetworkRecompute, AnEditMadeWhileYieldingDoesNotDisturbTheWalks)
+{
+    platform::ScopedService<platform::UiServices, YieldingUiServices> ui;
+    // The networks recomputed one after the other: the first one's walk yields, and a handler
+    // closes them all.
+    {
+        Collection<std::shared_ptr<clsNetwork>> networks;
+        for (int i = 0; i < 2; ++i) {
+            NetworkBuilder builder;
+            nodeOverAnsweredNodes(builder, 3);
+            networks.Add(std::exchange(builder.network, nullptr));
+        }
+        ui->onYield = [&] { networks.Clear(); };
+        RecomputeDegreesOfTruth(networks);
+        EXPECT_TRUE(networks.isEmpty());
+    }
+    // The answers reset together, over a node so wide that resetting takes a while: when it
+    // first yields, a handler deletes the link to the first evidence node.
+    {
+        NetworkBuilder builder;
+        const auto top = nodeOverAnsweredNodes(builder, 20000);
+        const auto first = top->Links().Item(1)->ConnectionTo;
+        ui->onYield = [&, deleted = false]() mutable {
+            if (!std::exchange(deleted, true))
+                builder.network->DeleteLink(top, first);
+        };
+        Collection<std::shared_ptr<clsNetwork>> networks;
+        networks.Add(builder.network);
+        ResetAnswers(networks);
+        EXPECT_EQ(top->Links().Count(), 19999);
+        EXPECT_FALSE(top->Links().Item(19999)->ConnectionTo->Answered);
+        EXPECT_FALSE(top->Contradiction);
+    }
+}
+
 TEST(NetworkRecompute, ResetAnswersLeavesWhatResettingEachNodeInTurnLeavesOnRandomNetworks)
 {
     // Besides the drawn network: links closing cycles, the network listed twice, or evidence in
     // a network not listed, all reset together (yielding seldom); a parent in a network not
-    // listed, or a higher-level node, makes the nodes be reset one by one.
+    // listed, or a higher-level node, makes the nodes be reset one by one. Each yield counts as
+    // an edit of the networks, after which the nodes are taken afresh.
     enum Shape { Cycles, ListedTwice, EvidenceOutside, ParentOutside, HigherLevel };
-    platform::ScopedService<platform::UiServices, platform::doubles::ScriptedUiServices> ui;
+    platform::ScopedService<platform::UiServices, YieldingUiServices> ui;
+    std::shared_ptr<clsNetwork> edited;
+    ui->onYield = [&] {
+        if (edited)
+            edited->setDirty(true);
+    };
     for (unsigned seed = 1; seed <= 12; ++seed) {
         const int nodeCount = seed <= 2 ? 2000 : 300;
         const auto shape = Shape(seed % 5);
@@ -295,6 +337,7 @@ TEST(NetworkRecompute, ResetAnswersLeavesWhatResettingEachNodeInTurnLeavesOnRand
             return drawn;
         };
         const int listings = shape == ListedTwice ? 2 : 1;
+        edited.reset();
         const auto reference = draw();
         for (int listing = 0; listing < listings; ++listing) {
             for (const auto& layer : reference->builder.network->Layers())
@@ -302,6 +345,7 @@ TEST(NetworkRecompute, ResetAnswersLeavesWhatResettingEachNodeInTurnLeavesOnRand
                     node->Reset();
         }
         const auto reset = draw();
+        edited = reset->builder.network;
         Collection<std::shared_ptr<clsNetwork>> networks;
         for (int listing = 0; listing < listings; ++listing)
             networks.Add(reset->builder.network);

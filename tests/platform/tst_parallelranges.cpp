@@ -4,8 +4,11 @@
 
 #include <atomic>
 #include <chrono>
-#include <thread>
+#include <latch>
+#include <memory>
+#include <set>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 using platform::forEachRange;
@@ -28,25 +31,46 @@ TEST(ParallelRanges, EveryIndexIsCoveredOnceByRangesOfTheGrain)
     }
 }
 
-TEST(ParallelRanges, AFailingRangeStopsTheRestAndItsErrorIsRaisedAfterAllHaveStopped)
+TEST(ParallelRanges, AFailingRangeIsRaisedOnceEveryRangeBegunHasEnded)
 {
-    constexpr std::size_t kCount = 100000;
-    std::atomic<std::size_t> running {0};
-    std::atomic<std::size_t> done {0};
-    EXPECT_THROW(forEachRange(kCount, 1,
+    // Every other range begun waits until the failing one is about to fail.
+    std::latch failing(1);
+    std::atomic<std::size_t> begun {0};
+    std::atomic<std::size_t> ended {0};
+    EXPECT_THROW(forEachRange(1000, 1,
                               [&](std::size_t begin, std::size_t) {
-                                  ++running;
-                                  if (begin == 10)
-                                      throw std::runtime_error("range 10");
-                                  // Long enough that all of them together outlast any pause
-                                  // of the thread that failed before the rest are stopped.
-                                  std::this_thread::sleep_for(std::chrono::microseconds(20));
-                                  ++done;
-                                  --running;
+                                  if (begin == 0) {
+                                      failing.count_down();
+                                      throw std::runtime_error("range 0");
+                                  }
+                                  ++begun;
+                                  failing.wait();
+                                  ++ended;
                               }),
                  std::runtime_error);
-    EXPECT_EQ(running, 1u) << "only the failed range is left unfinished: every other one ran to its end";
-    EXPECT_LT(done, kCount - 1) << "ranges not begun when the error came were not run";
+    EXPECT_EQ(ended, begun);
+}
+
+TEST(ParallelRanges, RangesNoThreadHasBegunAreRunByTheCallerAndAFailureStopsThoseLeft)
+{
+    // Every thread of the program is held by other work meanwhile.
+    std::latch release(1);
+    std::vector<std::unique_ptr<platform::PooledWork>> holding;
+    for (std::size_t i = 0; i < platform::processorCount(); ++i)
+        holding.push_back(std::make_unique<platform::PooledWork>([&] { release.wait(); }));
+    std::vector<std::size_t> ran;
+    std::set<std::thread::id> ranOn;
+    EXPECT_THROW(forEachRange(100, 1,
+                              [&](std::size_t begin, std::size_t) {
+                                  ranOn.insert(std::this_thread::get_id());
+                                  if (begin == 10)
+                                      throw std::runtime_error("range 10");
+                                  ran.push_back(begin);
+                              }),
+                 std::runtime_error);
+    release.count_down();
+    EXPECT_EQ(ranOn, std::set<std::thread::id> {std::this_thread::get_id()});
+    EXPECT_EQ(ran.size(), 10u) << "the ranges after the failing one are not run";
 }
 
 TEST(RangeWorkers, JobsRunOneAfterAnotherWhileTheCallerGoesOn)

@@ -13,6 +13,9 @@
 #include "platform/Clock.h"
 #include "platform/doubles/FixedClock.h"
 
+#include <QMouseEvent>
+#include <utility>
+
 using namespace kelvane;
 using namespace kelvane::test;
 
@@ -74,21 +77,26 @@ protected:
         return {};
     }
 
-    // A left click on the node of that name in the network shown, at its centre.
-    void click(const QString& name)
+    // The centre of the node of that name in the network shown, in the canvas's pixels.
+    QPoint centreOf(const QString& name)
     {
         std::shared_ptr<Node> target;
         for (const auto& layer : diagram().ActiveNetwork()->Layers())
             for (const auto& each : layer->Nodes())
                 if (each->Name()->Text() == name)
                     target = each;
-        ASSERT_TRUE(target) << name.toStdString() << " is not shown";
+        EXPECT_TRUE(target) << name.toStdString() << " is not shown";
+        if (!target)
+            return {};
         auto* canvas = diagram().picnetwork();
         const auto layer = target->Layer.lock();
         const NetworkGrid grid(canvas->ScaleWidth(), canvas->ScaleHeight(), diagram().ActiveNetwork()->Layers().Count());
         const QPointF centre = grid.cell(layer->Index, layer->Nodes().Count(), target->Index()).centre;
-        QTest::mouseClick(canvas, Qt::LeftButton, {}, QPoint(qRound(centre.x() / 15), qRound(centre.y() / 15)));
+        return QPoint(qRound(centre.x() / 15), qRound(centre.y() / 15));
     }
+
+    // A left click on the node of that name in the network shown, at its centre.
+    void click(const QString& name) { QTest::mouseClick(diagram().picnetwork(), Qt::LeftButton, {}, centreOf(name)); }
 
     template <class Dialog>
     Dialog* showing()
@@ -391,6 +399,28 @@ TEST_F(WindowConsultation, ASecondClickWhileTheFirstIsHandedOverStartsNothing)
     window->ctlPelnet1_Click(node(QStringLiteral("E")));
     EXPECT_EQ(events(), list({"BeforeQuestion E"}));
     EXPECT_EQ(showingCount(), 1);
+}
+
+TEST_F(WindowConsultation, TheNodeClickedIsConsultedWhereverThePointerGoesMeanwhile)
+{
+    openTwoNodes();
+    // Whenever the click is handed on through the message loop, the pointer moves over C.
+    platform::ScopedService<platform::UiServices, YieldingUiServices> yielding;
+    bool moving = false;
+    yielding->onYield = [&] {
+        if (std::exchange(moving, true))
+            return;
+        auto* canvas = diagram().picnetwork();
+        const QPoint at = centreOf(QStringLiteral("C"));
+        QMouseEvent move(QEvent::MouseMove, at, canvas->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(canvas, &move);
+        moving = false;
+    };
+    click(QStringLiteral("E"));
+    EXPECT_EQ(events().value(0), QStringLiteral("BeforeQuestion E"));
+    frmQuestion* question = showing<frmQuestion>();
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->windowTitle(), QStringLiteral("E"));
 }
 
 TEST_F(WindowConsultation, TheSampleKnowledgeBaseIsConsultedToAConclusion)
