@@ -195,10 +195,12 @@ TEST_F(ServerExchanges, AServerThatNeverAnswersDoesNotHoldTheWindowsLaterRequest
     ServerEndpoint endpoint = normal.endpoint();
     endpoint.URL = [address] { return *address; };
 
+    // Only the requests to the silent server are given a short time.
     ServerLogon start(session, endpoint);
     start.Transport().HTTPS1().setTimeout(1);
     EXPECT_FALSE(start.TavroConnect());
     *address = normal.url();
+    start.Transport().HTTPS1().setTimeout(ServerTransport::kStartDialogLimit);
     EXPECT_TRUE(start.TavroConnect());
 
     DiagramServerSession diagram(session, endpoint, test::scratchFolder());
@@ -207,6 +209,7 @@ TEST_F(ServerExchanges, AServerThatNeverAnswersDoesNotHoldTheWindowsLaterRequest
     EXPECT_TRUE(diagram.ServerRead(FakeKnowledgeServer::kCarGUID, nullptr).isEmpty());
     EXPECT_EQ(messages(), QStringList {QStringLiteral("Cannot connect to server\rTimeout.")});
     *address = normal.url();
+    diagram.Transport().HTTPS1().setTimeout(ServerTransport::kDiagramLimit);
     EXPECT_TRUE(diagram.ServerRead(FakeKnowledgeServer::kCarGUID, nullptr).contains(QStringLiteral("Car will not start")));
     EXPECT_EQ(normal.requests().size(), 3); // connect, logon, the document
 }
