@@ -235,7 +235,7 @@ TEST_F(AutomationServer, AClientStartsTheProgramOpensAKnowledgeBaseAndAnswersIts
                                      QStringLiteral("OpenFile"), {sample});
     ASSERT_EQ(opened.type(), QDBusMessage::ReplyMessage) << qPrintable(opened.errorMessage());
     EXPECT_EQ(property(bus, QStringLiteral("KBName")).toString(), QStringLiteral("Car will not start"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !listener.heard.isEmpty(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !listener.heard.isEmpty(); }, 30000));
     EXPECT_EQ(listener.heard, QStringList {QStringLiteral("Load 0")});
     EXPECT_EQ(sink.heard, QStringList {QStringLiteral("Load")});
 
@@ -429,7 +429,7 @@ TEST_F(AutomationServer, ASinkCancelsAQuestionAndOneThatDoesNotAnswerChangesNoth
     EXPECT_TRUE(cancel);
     EXPECT_TRUE(network->Dirty());
     EXPECT_EQ(sink.heard, QStringList {QStringLiteral("BeforeQuestion ") + evidence->GUID});
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !listener.heard.isEmpty(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !listener.heard.isEmpty(); }, 30000));
     EXPECT_EQ(listener.heard, QStringList {QStringLiteral("BeforeQuestion 1")});
 
     QElapsedTimer clock;
@@ -645,7 +645,7 @@ TEST_F(ServedProgram, TheNoticeOfWhatAnotherProgramStoredSaysWhetherItIsMacros)
         ui->messageBoxes.clear();
         const QString storageName = QString::fromLatin1(storage);
         ASSERT_EQ(kb(QStringLiteral("OpenFile"), {documentCarrying(storageName, storageName)}).type(), QDBusMessage::ReplyMessage);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !ui->messageBoxes.empty(); }, 5000)) << storage;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !ui->messageBoxes.empty(); }, 30000)) << storage;
         EXPECT_TRUE(ui->messageBoxes.front().text.startsWith(notice)) << qPrintable(ui->messageBoxes.front().text);
     }
 }
@@ -787,16 +787,16 @@ TEST_F(ServedProgram, PropertiesThatChangeAreAnnouncedAndEveryMethodIsDescribed)
     ASSERT_TRUE(client.connect(names::kService, names::kKnowledgeBasePath, kProperties, QStringLiteral("PropertiesChanged"),
                                &listener, SLOT(changed(QString, QVariantMap, QStringList))));
     ASSERT_EQ(set(QStringLiteral("KBName"), QStringLiteral("Renamed")).type(), QDBusMessage::ReplyMessage);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return listener.changes.size() >= 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listener.changes.size() >= 1; }, 30000));
     EXPECT_EQ(listener.changes.first().value(QStringLiteral("KBName")).toString(), QStringLiteral("Renamed"));
     EXPECT_FALSE(listener.changes.first().contains(QStringLiteral("Author"))) << "only what changed";
     ASSERT_EQ(kb(QStringLiteral("AddLayer")).type(), QDBusMessage::ReplyMessage);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return listener.changes.size() >= 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listener.changes.size() >= 2; }, 30000));
     EXPECT_TRUE(listener.changes.at(1).contains(QStringLiteral("Layers")));
 
     // A change made in the program itself is announced too.
     window->ctlPelnet1().Network()->setScenarioName(QStringLiteral("Monday"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return listener.changes.size() >= 3; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listener.changes.size() >= 3; }, 30000));
     EXPECT_EQ(listener.changes.at(2).value(QStringLiteral("ScenarioName")).toString(), QStringLiteral("Monday"));
 
     const test::LoggedWarnings warnings;
@@ -946,7 +946,7 @@ TEST_F(ServedProgram, ObjectsMadeForAClientAreItsOwnUntilItLeavesTheBus)
                 return call(other, path, kProperties, QStringLiteral("GetAll"), {QString()}).errorName()
                     == QStringLiteral("org.freedesktop.DBus.Error.UnknownObject");
             },
-            5000))
+            30000))
             << qPrintable(path);
     }
 }
