@@ -23,12 +23,12 @@
 #include <QDBusVariant>
 #include <QPlainTextEdit>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QDBusArgument>
 #include <QDBusMetaType>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 using namespace kelvane;
 using namespace std::chrono_literals;
@@ -36,8 +36,9 @@ namespace names = kelvane::dbusnames;
 
 namespace {
 
-// A client's event sink: answers Unload as told, cancels every question, and never answers
-// BeforeAnswer (the program must give up on it).
+// A client's event sink: answers Unload as told, cancels every question, and answers
+// BeforeAnswer, with a cancel, only ten seconds later: long after the program's limit for a
+// sink, well before the bus's own (the program must have given up on it by then).
 class Sink : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.kelvane.Kelvane.KnowledgeBaseEvents")
@@ -54,6 +55,7 @@ public Q_SLOTS:
     {
         heard << QStringLiteral("BeforeAnswer");
         setDelayedReply(true);
+        QTimer::singleShot(10000, this, [bus = connection(), late = message().createReply(true)] { bus.send(late); });
         return Cancel;
     }
 };
@@ -432,12 +434,9 @@ TEST_F(AutomationServer, ASinkCancelsAQuestionAndOneThatDoesNotAnswerChangesNoth
     EXPECT_TRUE(QTest::qWaitFor([&] { return !listener.heard.isEmpty(); }, 30000));
     EXPECT_EQ(listener.heard, QStringList {QStringLiteral("BeforeQuestion 1")});
 
-    QElapsedTimer clock;
-    clock.start();
     cancel = false;
     consultationEvents().FireNodeAnswer(evidence, cancel);
-    EXPECT_FALSE(cancel);
-    EXPECT_LT(clock.elapsed(), 15000) << "the service's limit, not the bus's";
+    EXPECT_FALSE(cancel) << "the program waited for the sink past its own limit";
     EXPECT_TRUE(sink.heard.contains(QStringLiteral("BeforeAnswer")));
 }
 
