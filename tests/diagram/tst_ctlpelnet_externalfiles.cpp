@@ -10,7 +10,6 @@
 #include "tests/platform/StorageTestHelpers.h"
 #include "tests/support/PipeWithoutWriter.h"
 
-
 using namespace kelvane;
 using namespace kelvane::test;
 

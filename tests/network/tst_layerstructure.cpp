@@ -3,7 +3,6 @@
 #include "model/doubles/RecordingHostDisplay.h"
 #include "model/doubles/TestNetwork.h"
 
-
 using namespace kelvane;
 using namespace kelvane::test;
 
@@ -55,7 +54,7 @@ TEST(LayeringTests, CheckNodeFindsLinksThatDoNotLeadDown)
     EXPECT_TRUE(net.network->CheckNode(net["Right"]));
 }
 
-TEST(LayeringTests, ChecksOnSixtyLayersOfCrossedLinksVisitEachNodeOnce)
+TEST(LayeringTests, ChecksOnSixtyLayersOfCrossedLinksAnswerWithoutWalkingEveryPath)
 {
     // Two nodes a layer, each linked to both nodes below: 2^59 paths from the top, more than
     // a check that walked every path would ever end.
