@@ -8,8 +8,8 @@
 
 namespace kelvane::test {
 
-// Tells whether anything read the file since the watch began: the system notes every read,
-// however short, so a file refused unread is told from one read and then refused.
+// Tells whether anything read the file since the watch began: the system notes each read call
+// on it, however short, so a file refused unread is told from one read and then refused.
 class FileReadWatch {
 public:
     explicit FileReadWatch(const QString& path) : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
