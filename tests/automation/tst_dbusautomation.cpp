@@ -23,12 +23,12 @@
 #include <QDBusVariant>
 #include <QPlainTextEdit>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QDBusArgument>
 #include <QDBusMetaType>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 using namespace kelvane;
 using namespace std::chrono_literals;
@@ -36,8 +36,9 @@ namespace names = kelvane::dbusnames;
 
 namespace {
 
-// A client's event sink: answers Unload as told, cancels every question, and never answers
-// BeforeAnswer (the program must give up on it).
+// A client's event sink: answers Unload as told, cancels every question, and answers
+// BeforeAnswer, with a cancel, only ten seconds later: long after the program's limit for a
+// sink, well before the bus's own (the program must have given up on it by then).
 class Sink : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.kelvane.Kelvane.KnowledgeBaseEvents")
@@ -54,6 +55,7 @@ public Q_SLOTS:
     {
         heard << QStringLiteral("BeforeAnswer");
         setDelayedReply(true);
+        QTimer::singleShot(10000, this, [bus = connection(), late = message().createReply(true)] { bus.send(late); });
         return Cancel;
     }
 };
@@ -235,7 +237,7 @@ TEST_F(AutomationServer, AClientStartsTheProgramOpensAKnowledgeBaseAndAnswersIts
                                      QStringLiteral("OpenFile"), {sample});
     ASSERT_EQ(opened.type(), QDBusMessage::ReplyMessage) << qPrintable(opened.errorMessage());
     EXPECT_EQ(property(bus, QStringLiteral("KBName")).toString(), QStringLiteral("Car will not start"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !listener.heard.isEmpty(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !listener.heard.isEmpty(); }, 30000));
     EXPECT_EQ(listener.heard, QStringList {QStringLiteral("Load 0")});
     EXPECT_EQ(sink.heard, QStringList {QStringLiteral("Load")});
 
@@ -409,7 +411,8 @@ TEST_F(AutomationServer, ASinkCancelsAQuestionAndOneThatDoesNotAnswerChangesNoth
 {
     const auto network = test::twoNodeNetwork();
     startWith(network);
-    const AutomationService server(host(), QDBusConnection::sessionBus(), 300ms);
+    // The service gives a sink two seconds, far less than the bus's own limit of 25.
+    const AutomationService server(host(), QDBusConnection::sessionBus(), 2000ms);
     ASSERT_TRUE(server.registered());
 
     QDBusConnection client = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("client"));
@@ -428,15 +431,12 @@ TEST_F(AutomationServer, ASinkCancelsAQuestionAndOneThatDoesNotAnswerChangesNoth
     EXPECT_TRUE(cancel);
     EXPECT_TRUE(network->Dirty());
     EXPECT_EQ(sink.heard, QStringList {QStringLiteral("BeforeQuestion ") + evidence->GUID});
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !listener.heard.isEmpty(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !listener.heard.isEmpty(); }, 30000));
     EXPECT_EQ(listener.heard, QStringList {QStringLiteral("BeforeQuestion 1")});
 
-    QElapsedTimer clock;
-    clock.start();
     cancel = false;
     consultationEvents().FireNodeAnswer(evidence, cancel);
-    EXPECT_FALSE(cancel);
-    EXPECT_LT(clock.elapsed(), 3000);
+    EXPECT_FALSE(cancel) << "the program waited for the sink past its own limit";
     EXPECT_TRUE(sink.heard.contains(QStringLiteral("BeforeAnswer")));
 }
 
@@ -454,7 +454,7 @@ protected:
         if (!QDBusConnection::sessionBus().isConnected())
             GTEST_SKIP() << "no session bus (the suite runs this test under dbus-run-session)";
         load(QStringLiteral("-Embedding"));
-        server = std::make_unique<AutomationService>(automation.host(), QDBusConnection::sessionBus(), 300ms);
+        server = std::make_unique<AutomationService>(automation.host(), QDBusConnection::sessionBus(), 2000ms);
         ASSERT_TRUE(server->registered());
         client = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("client"));
     }
@@ -573,8 +573,6 @@ TEST_F(ServedProgram, WhileHiddenNothingWaitsForAnAnswerTheClientHasTheMessage)
     ASSERT_EQ(kb(QStringLiteral("OpenFile"), {sample()}).type(), QDBusMessage::ReplyMessage);
     ASSERT_EQ(kb(QStringLiteral("AddLayer")).type(), QDBusMessage::ReplyMessage); // the document has changed
 
-    QElapsedTimer clock;
-    clock.start();
     for (const char* method : {"Quit", "CloseFile"}) {
         const QDBusMessage refused = kb(QString::fromLatin1(method));
         EXPECT_EQ(refused.type(), QDBusMessage::ErrorMessage) << method;
@@ -582,7 +580,6 @@ TEST_F(ServedProgram, WhileHiddenNothingWaitsForAnAnswerTheClientHasTheMessage)
             << method;
         EXPECT_FALSE(window->Unloaded()) << method;
     }
-    EXPECT_LT(clock.elapsed(), 5000);
 
     const QString locked = scratch(QStringLiteral("locked.xml"));
     QFile::remove(locked);
@@ -647,7 +644,7 @@ TEST_F(ServedProgram, TheNoticeOfWhatAnotherProgramStoredSaysWhetherItIsMacros)
         ui->messageBoxes.clear();
         const QString storageName = QString::fromLatin1(storage);
         ASSERT_EQ(kb(QStringLiteral("OpenFile"), {documentCarrying(storageName, storageName)}).type(), QDBusMessage::ReplyMessage);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !ui->messageBoxes.empty(); }, 5000)) << storage;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !ui->messageBoxes.empty(); }, 30000)) << storage;
         EXPECT_TRUE(ui->messageBoxes.front().text.startsWith(notice)) << qPrintable(ui->messageBoxes.front().text);
     }
 }
@@ -789,16 +786,16 @@ TEST_F(ServedProgram, PropertiesThatChangeAreAnnouncedAndEveryMethodIsDescribed)
     ASSERT_TRUE(client.connect(names::kService, names::kKnowledgeBasePath, kProperties, QStringLiteral("PropertiesChanged"),
                                &listener, SLOT(changed(QString, QVariantMap, QStringList))));
     ASSERT_EQ(set(QStringLiteral("KBName"), QStringLiteral("Renamed")).type(), QDBusMessage::ReplyMessage);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return listener.changes.size() >= 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listener.changes.size() >= 1; }, 30000));
     EXPECT_EQ(listener.changes.first().value(QStringLiteral("KBName")).toString(), QStringLiteral("Renamed"));
     EXPECT_FALSE(listener.changes.first().contains(QStringLiteral("Author"))) << "only what changed";
     ASSERT_EQ(kb(QStringLiteral("AddLayer")).type(), QDBusMessage::ReplyMessage);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return listener.changes.size() >= 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listener.changes.size() >= 2; }, 30000));
     EXPECT_TRUE(listener.changes.at(1).contains(QStringLiteral("Layers")));
 
     // A change made in the program itself is announced too.
     window->ctlPelnet1().Network()->setScenarioName(QStringLiteral("Monday"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return listener.changes.size() >= 3; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listener.changes.size() >= 3; }, 30000));
     EXPECT_EQ(listener.changes.at(2).value(QStringLiteral("ScenarioName")).toString(), QStringLiteral("Monday"));
 
     const test::LoggedWarnings warnings;
@@ -948,7 +945,7 @@ TEST_F(ServedProgram, ObjectsMadeForAClientAreItsOwnUntilItLeavesTheBus)
                 return call(other, path, kProperties, QStringLiteral("GetAll"), {QString()}).errorName()
                     == QStringLiteral("org.freedesktop.DBus.Error.UnknownObject");
             },
-            5000))
+            30000))
             << qPrintable(path);
     }
 }

@@ -68,13 +68,11 @@ TEST_F(RunawayMacros, ARunawayAllocationIsStoppedAndTheDocumentAndTheProgramGoOn
         function KnowledgeBase_Unload(e) { e.Cancel = hoard.length == 0 && KnowledgeBase.KBName == "Two nodes"; }
     )"));
 
-    QElapsedTimer clock;
-    clock.start();
+    // Stopped by its memory, long before its time.
+    const QString stopped = QStringLiteral("KnowledgeBase_Load was stopped: it used more than 64 MB");
     bool cancel = false;
     host().FireLoad(cancel);
-    EXPECT_LT(clock.elapsed(), 30000) << "stopped by its memory, long before its time";
-    EXPECT_TRUE(output(knowledgeBase).contains(QStringLiteral("KnowledgeBase_Load was stopped: it used more than 64 MB")))
-        << qPrintable(output(knowledgeBase));
+    EXPECT_TRUE(output(knowledgeBase).contains(stopped)) << qPrintable(output(knowledgeBase));
 
     // The document is as it was, and the other handlers run in an engine that let the hoard go.
     EXPECT_EQ(knowledgeBase->KBName(), QStringLiteral("Two nodes"));
@@ -83,10 +81,9 @@ TEST_F(RunawayMacros, ARunawayAllocationIsStoppedAndTheDocumentAndTheProgramGoOn
     EXPECT_TRUE(cancel) << qPrintable(output(knowledgeBase));
 
     // The handler is not run again, and the user is told once.
-    clock.restart();
     cancel = false;
     host().FireLoad(cancel);
-    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_EQ(output(knowledgeBase).count(stopped), 1) << qPrintable(output(knowledgeBase));
     QCoreApplication::processEvents();
     ASSERT_EQ(ui->messageBoxes.size(), 1u);
     EXPECT_TRUE(ui->messageBoxes.front().text.contains(QStringLiteral("KnowledgeBase_Load")));
@@ -126,11 +123,11 @@ TEST_F(RunawayMacros, AHandlerTheWatchdogStoppedIsDetachedAndTheUserToldOnce)
     knowledgeBase->FireNetworkMouseMove(x, y);
     EXPECT_GE(clock.elapsed(), 250) << "the first move runs until the watchdog stops it";
 
-    // Every move after it passes at once.
-    clock.restart();
+    // Every move after it passes without running the handler again.
     for (int i = 0; i < 5; ++i)
         knowledgeBase->FireNetworkMouseMove(x, y);
-    EXPECT_LT(clock.elapsed(), 250);
+    EXPECT_EQ(output(knowledgeBase).count(QStringLiteral("KnowledgeBase_MouseMove was stopped")), 1)
+        << qPrintable(output(knowledgeBase));
     qint16 button = 1;
     knowledgeBase->FireNetworkMouseClick(button);
     EXPECT_EQ(button, 7) << "the project's other handlers still run";
@@ -202,7 +199,7 @@ protected:
         return victim;
     }
 
-    const AutomationInstallation automation {1000ms};
+    const AutomationInstallation automation;
 };
 
 // The scripted services, except that a yield lets the message loop run, as the program's does,
@@ -245,7 +242,7 @@ private:
 class MacrosInTheRunningProgram : public test::ShellTest {
 protected:
     platform::ScopedService<platform::UiServices, YieldingUi> yielding {ui.get()};
-    const AutomationInstallation automation {1000ms};
+    const AutomationInstallation automation;
 };
 
 // Notes, when the window is asked to close, whether a question dialog was still being built
@@ -279,7 +276,7 @@ TEST_F(MacrosInTheRunningProgram, QuitFromABeforeQuestionHandlerWaitsForTheQuest
     frmNavigate& w = load(sample());
     ASSERT_FALSE(w.Unloaded());
     // The user clicks a window that is up: its maximised size has been laid out and drawn.
-    QDeadlineTimer settling(5000);
+    QDeadlineTimer settling(30000);
     const auto laidOutMaximised = [&] {
         return w.isMaximized() && w.ctlPelnet1().picnetwork()->height() > w.screen()->availableGeometry().height() / 2;
     };
@@ -384,14 +381,15 @@ TEST_F(MacrosInTheProgram, ADocumentAMacroOpenedIsShownAsSuchAndSavedOverOnlyWit
 
 TEST_F(MacrosInTheRunningProgram, TheTimeTheUserTakesToAnswerAMacrosQuestionIsNotTheMacros)
 {
-    automation.host().macroHost().setTimeLimit(500ms);
+    // The macro's own work takes a small part of its limit; the user thinks longer than all of it.
+    automation.host().macroHost().setTimeLimit(2000ms);
     const QString sideFile = sample().left(sample().size() - 4) + QStringLiteral(".vba");
     test::writeProject(sideFile, QStringLiteral(R"(
         function KnowledgeBase_Load(e) {
             KnowledgeBase.SaveFile(%1);
             KnowledgeBase.Author = "asked";
         })").arg(literal(test::scratchFolder() + QStringLiteral("/elsewhere.xml"))));
-    yielding->thinking = 1500ms;
+    yielding->thinking = 3000ms;
     ui->queueMessageBoxResult(msgbox::No);
     frmNavigate& w = load(sample());
     QCoreApplication::processEvents();

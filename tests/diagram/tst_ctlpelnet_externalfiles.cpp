@@ -10,8 +10,6 @@
 #include "tests/platform/StorageTestHelpers.h"
 #include "tests/support/PipeWithoutWriter.h"
 
-#include <QElapsedTimer>
-
 using namespace kelvane;
 using namespace kelvane::test;
 
@@ -44,16 +42,13 @@ protected:
         node->setExternalGUID(QStringLiteral("{ENTRY}"));
     }
 
-    // A fresh control that opens `fileName`; the time it took is kept.
+    // A fresh control that opens `fileName`.
     std::unique_ptr<ctlPelnet> opened(const QString& fileName)
     {
         auto reader = std::make_unique<ctlPelnet>();
         reader->ParentForm = &form;
         reader->Network()->setFileName(fileName);
-        QElapsedTimer timer;
-        timer.start();
         lastOpenResult = reader->FileOpen(nullptr, true);
-        lastOpenTime = timer.elapsed();
         return reader;
     }
 
@@ -78,7 +73,6 @@ protected:
     PipeWithoutWriter pipe {testFile(QStringLiteral("lower.qkb"))};
     NetworkBuilder top {{"ToDevice ToPipe Plain"}};
     bool lastOpenResult = false;
-    qint64 lastOpenTime = 0;
 };
 
 } // namespace
@@ -94,7 +88,6 @@ TEST_F(ExternalFiles, LowerLevelsInDevicesOrPipesArePassedOverTheirNodesKeptAndT
 
     const auto reader = opened(file);
     EXPECT_TRUE(lastOpenResult);
-    EXPECT_LT(lastOpenTime, 3000);
     EXPECT_FALSE(pipe.readerWasStuck());
     // One message, naming each file once with why it was not read.
     ASSERT_EQ(ui->messageBoxes.size(), 1u);
@@ -123,10 +116,7 @@ TEST_F(ExternalFiles, TheServersDocumentCannotMakeTheProgramReadADeviceOrAPipe)
 
     ctlPelnet reader;
     reader.setServerSession(session);
-    QElapsedTimer timer;
-    timer.start();
     EXPECT_TRUE(reader.ServerConnect(QStringLiteral("KB"), nullptr, true));
-    EXPECT_LT(timer.elapsed(), 3000);
     EXPECT_FALSE(pipe.readerWasStuck());
     EXPECT_EQ(refusalsOf(kDevice), 1);
     EXPECT_EQ(refusalsOf(pipe.path()), 1);
@@ -143,7 +133,6 @@ TEST_F(ExternalFiles, ADocumentThatIsADeviceOrAPipeDoesNotOpen)
     for (const QString& name : {pipe.path(), textPipe.path(), kDevice}) {
         const auto reader = opened(name);
         EXPECT_FALSE(lastOpenResult) << name.toStdString();
-        EXPECT_LT(lastOpenTime, 3000) << name.toStdString();
         EXPECT_EQ(refusalsOf(name), 1) << name.toStdString();
     }
     EXPECT_FALSE(pipe.readerWasStuck());

@@ -10,11 +10,11 @@
 namespace kelvane::test {
 
 // A control pointed at a scripted peer, logging on as kelvane with the password secret. A
-// watchdog stops any wait that outlives it, so a control that hangs fails its test instead of
-// the whole run.
+// watchdog stops any wait that outlives it, so a control that hangs, or waits for the default
+// no-progress limit where it should not, fails its test instead of the whole run.
 class ScriptedSession : public ::testing::Test {
 protected:
-    static constexpr int WatchdogMilliseconds = 15000;
+    static constexpr int WatchdogMilliseconds = 30000;
 
     void start(const QString& caseName)
     {

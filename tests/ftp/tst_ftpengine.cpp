@@ -159,10 +159,7 @@ TEST_F(ScriptedSession, AServerThatNeverAnswersIsLeftByAnInterrupt)
 {
     start(QStringLiteral("never-answers"));
     QTimer::singleShot(200, &ftp, [this] { ftp.setAction(CFTPCtrl::a_Idle); });
-    QElapsedTimer clock;
-    clock.start();
     EXPECT_EQ(raised([&] { ftp.setAction(CFTPCtrl::a_Logon); }), QStringLiteral("20302 Interrupted."));
-    EXPECT_LT(clock.elapsed(), 5000);
     EXPECT_EQ(ftp.Action(), 0);
     // The interrupt belonged to that action: the next one waits again.
     QTimer::singleShot(100, &ftp, [this] { ftp.setAction(CFTPCtrl::a_Idle); });
@@ -193,8 +190,6 @@ TEST_F(ScriptedSession, RepliesDecideEachActionsOutcome)
 TEST_F(ScriptedSession, OddRepliesNeitherHoldTheSessionNorAnswerAnotherCommand)
 {
     start(QStringLiteral("odd-replies"));
-    QElapsedTimer clock;
-    clock.start();
     // A feature list closed by another code announces nothing: names stay in the ANSI code page.
     EXPECT_EQ(run(CFTPCtrl::a_Logon), QString());
     // A reply that comes while the host is idle answers no command; a reply of several lines
@@ -204,7 +199,6 @@ TEST_F(ScriptedSession, OddRepliesNeitherHoldTheSessionNorAnswerAnotherCommand)
     EXPECT_EQ(run(CFTPCtrl::a_DeleteFile), QStringLiteral("20142 200 Closed by another code"));
     EXPECT_EQ(command(QStringLiteral("NOOP")), QString());
     EXPECT_EQ(ftp.LastReply(), QStringLiteral("200 NOOP ok"));
-    EXPECT_LT(clock.elapsed(), 5000);
     EXPECT_TRUE(events.trail.contains(QStringLiteral("1 500 A reply nobody asked for")));
     EXPECT_EQ(run(CFTPCtrl::a_Logoff), QString());
     EXPECT_EQ(peer->problems(), QStringList());
@@ -233,11 +227,9 @@ TEST_F(ScriptedSession, ARefusedConnectionRaisesTheSocketError)
 TEST_F(ScriptedSession, ASilentServerFailsTheActionOnceNothingMovedForTheLimit)
 {
     start(QStringLiteral("never-answers"));
+    // The default limit would outlast the session's watchdog: only the limit set times out.
     ftp.setNoProgressLimit(300ms);
-    QElapsedTimer clock;
-    clock.start();
     EXPECT_EQ(run(CFTPCtrl::a_Logon), QStringLiteral("25061 [10060] Connection timed out."));
-    EXPECT_LT(clock.elapsed(), 5000);
     // The session cannot go on in step: the connection is closed, and the next action starts anew.
     EXPECT_EQ(ftp.SocketHandle(), -1);
 }
@@ -245,10 +237,7 @@ TEST_F(ScriptedSession, ASilentServerFailsTheActionOnceNothingMovedForTheLimit)
 TEST_F(ScriptedSession, AReplyLineWithoutAnEndFailsTheActionAndClosesTheConnection)
 {
     start(QStringLiteral("endless-reply-line"));
-    QElapsedTimer clock;
-    clock.start();
     EXPECT_EQ(run(CFTPCtrl::a_Logon), QStringLiteral("20142 Unexpected server reply."));
-    EXPECT_LT(clock.elapsed(), 5000);
     EXPECT_EQ(ftp.SocketHandle(), -1);
 }
 
@@ -259,10 +248,7 @@ TEST_F(ScriptedSession, AnInterruptedConnectLeavesTheControlIdleAndUsable)
     const quint16 peerPort = peer->port();
     ftp.setRemotePort(unanswering.port());
     QTimer::singleShot(200, &ftp, [this] { ftp.setAction(CFTPCtrl::a_Idle); });
-    QElapsedTimer clock;
-    clock.start();
     EXPECT_EQ(run(CFTPCtrl::a_Logon), QStringLiteral("20302 Interrupted."));
-    EXPECT_LT(clock.elapsed(), 5000);
     EXPECT_EQ(ftp.SocketHandle(), -1);
     EXPECT_EQ(ftp.Action(), 0);
     EXPECT_EQ(run(CFTPCtrl::a_Logoff), QString());

@@ -98,7 +98,7 @@ bool PeerProcess::start(const QString& program, const QStringList& arguments, qu
 {
     m_process.setProcessChannelMode(QProcess::MergedChannels);
     m_process.start(program, arguments);
-    if (!m_process.waitForStarted(5000))
+    if (!m_process.waitForStarted(30000))
         return false;
     // A peer that is still starting on a busy machine is waited for; one that has ended is not.
     QElapsedTimer clock;

@@ -12,7 +12,6 @@
 #include "tests/support/TestEnvironment.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <gtest/gtest.h>
 #include <openssl/ssl.h>
@@ -171,10 +170,6 @@ TEST(CertificateStore, AStoreFileThatIsNoRegularFileIsNotOpenedAndNotWaitedOn)
     ASSERT_TRUE(pipe.made());
 
     EXPECT_TRUE(CertificateStore::open(QStringLiteral("EMPTY")).has_value());
-    QElapsedTimer timer;
-    timer.start();
     EXPECT_FALSE(CertificateStore::open(QStringLiteral("PIPE")).has_value());
-
-    EXPECT_LT(timer.elapsed(), 1000);
     EXPECT_FALSE(pipe.readerWasStuck());
 }

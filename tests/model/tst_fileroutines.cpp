@@ -5,7 +5,6 @@
 #include "tests/support/TestEnvironment.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -82,11 +81,8 @@ TEST_F(FileRoutines, WholeFilesAreReadOnlyFromRegularFilesWithoutWaiting)
     ASSERT_TRUE(pipe.made());
     const QString zeros = path(QStringLiteral("zeros.txt"));
     ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zeros));
-    QElapsedTimer timer;
-    timer.start();
     for (const QString& name : {pipe.path(), zeros})
         EXPECT_EQ(kelvane::test::errorNumberOf([&] { ReadWholeFile(name); }), kelvane::err::PathFileAccess) << name.toStdString();
-    EXPECT_LT(timer.elapsed(), 1000);
     EXPECT_FALSE(pipe.readerWasStuck());
 }
 

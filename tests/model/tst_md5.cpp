@@ -2,10 +2,10 @@
 #include "platform/RegularFileReader.h"
 #include "platform/RuntimeError.h"
 #include "tests/support/ErrorAssertions.h"
+#include "tests/support/FileReadWatch.h"
 #include "tests/support/PipeWithoutWriter.h"
 #include "tests/support/TestEnvironment.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -112,12 +112,12 @@ TEST(MD5, OnlyRegularFilesUpToTheCapAreDigestedAndNothingIsWaitedOn)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         ASSERT_TRUE(file.resize(platform::kMaxFileBytes + 1));
     }
+    kelvane::test::FileReadWatch hugeReads(huge);
+    ASSERT_TRUE(hugeReads.watching());
     MD5 md5;
-    QElapsedTimer timer;
-    timer.start();
     for (const QString& name : {pipe.path(), huge})
         EXPECT_EQ(kelvane::test::errorNumberOf([&] { md5.DigestFileToHexStr(name); }), kelvane::err::PathFileAccess) << name.toStdString();
-    EXPECT_LT(timer.elapsed(), 1000);
+    EXPECT_FALSE(hugeReads.wasRead());
     EXPECT_FALSE(pipe.readerWasStuck());
     QFile::remove(huge);
 }

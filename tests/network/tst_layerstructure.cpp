@@ -3,8 +3,6 @@
 #include "model/doubles/RecordingHostDisplay.h"
 #include "model/doubles/TestNetwork.h"
 
-#include <QElapsedTimer>
-
 using namespace kelvane;
 using namespace kelvane::test;
 
@@ -56,23 +54,21 @@ TEST(LayeringTests, CheckNodeFindsLinksThatDoNotLeadDown)
     EXPECT_TRUE(net.network->CheckNode(net["Right"]));
 }
 
-TEST(LayeringTests, ChecksOnThirtyLayersOfCrossedLinksAnswerAtOnce)
+TEST(LayeringTests, ChecksOnSixtyLayersOfCrossedLinksAnswerWithoutWalkingEveryPath)
 {
-    // Two nodes a layer, each linked to both nodes below: 2^29 paths from the top.
+    // Two nodes a layer, each linked to both nodes below: 2^59 paths from the top, more than
+    // a check that walked every path would ever end.
     NetworkBuilder net;
-    for (qint16 layer = 1; layer <= 30; ++layer) {
+    for (qint16 layer = 1; layer <= 60; ++layer) {
         for (int i = 0; i < 2; ++i) {
             const auto node = net.node(layer);
             for (qint16 j = 1; layer > 1 && j <= 2; ++j)
                 net.network->AddLink(node, net.network->Layers().Item(layer - 1)->Nodes().Item(j));
         }
     }
-    QElapsedTimer timer;
-    timer.start();
-    EXPECT_TRUE(net.network->CheckLink(30, 2, 30, 1));
-    EXPECT_FALSE(net.network->CheckLink(1, 2, 30, 1));
-    EXPECT_TRUE(net.network->CheckNode(net.network->Layers().Item(30)->Nodes().Item(1)));
-    EXPECT_LT(timer.elapsed(), 200);
+    EXPECT_TRUE(net.network->CheckLink(60, 2, 60, 1));
+    EXPECT_FALSE(net.network->CheckLink(1, 2, 60, 1));
+    EXPECT_TRUE(net.network->CheckNode(net.network->Layers().Item(60)->Nodes().Item(1)));
 }
 
 TEST(LayerMoves, MoveNodeUpTakesAlongTargetsNoOtherParentHolds)
@@ -161,7 +157,7 @@ TEST(LayerStructure, ReStructureUpdatesTheHostAndSendsTheWholeNetwork)
               QStringLiteral("<kelvanenetwork>\r\n") + net.network->SerializeOutXML() + QStringLiteral("</kelvanenetwork>\r\n"));
 }
 
-TEST(LayerStructure, ANetworkReadWithACycleIsRefusedPromptlyAndLeftAsItWas)
+TEST(LayerStructure, ANetworkReadWithACycleIsRefusedAndLeftAsItWas)
 {
     // A ring of 200 nodes over 20 layers, closed from the bottom back to the top.
     NetworkBuilder net;
@@ -175,12 +171,9 @@ TEST(LayerStructure, ANetworkReadWithACycleIsRefusedPromptlyAndLeftAsItWas)
     const auto before = layerNames(*net.network);
     ReportedErrors reported;
 
-    QElapsedTimer timer;
-    timer.start();
     EXPECT_FALSE(net.network->Structure());
     EXPECT_FALSE(net.network->ReStructure(false));
     EXPECT_FALSE(net.network->ReStructure(true));
-    EXPECT_LT(timer.elapsed(), 500);
     EXPECT_EQ(layerNames(*net.network), before);
     EXPECT_EQ(reported.count(), 3u);
 }

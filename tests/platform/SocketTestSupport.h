@@ -57,7 +57,7 @@ public:
 };
 
 // Takes and dispatches the thread's messages until `done` holds; false after `timeoutMs`.
-inline bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 3000)
+inline bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 30000)
 {
     auto& queue = platform::sockets::MessageQueue::current();
     QElapsedTimer clock;

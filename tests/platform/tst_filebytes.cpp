@@ -3,10 +3,10 @@
 #include "platform/FileBytes.h"
 #include "platform/GsfStructuredStorage.h"
 #include "tests/platform/StorageTestHelpers.h"
+#include "tests/support/FileReadWatch.h"
 #include "tests/support/PipeWithoutWriter.h"
 #include "tests/support/QStringPrinter.h"
 
-#include <QElapsedTimer>
 #include <QFileInfo>
 
 using namespace kelvane::test;
@@ -61,11 +61,8 @@ TEST(FileBytes, DevicesArePassedOverWithoutReadingThem)
     // /dev/zero never ends: read whole it takes all memory.
     for (const char* device : {"/dev/zero", "/dev/null", "/dev/urandom"}) {
         const QString name = QString::fromLatin1(device);
-        QElapsedTimer timer;
-        timer.start();
         EXPECT_EQ(errorNumberOf([&] { readFileBytes(name); }), err::PathFileAccess) << device;
         EXPECT_EQ(errorTextOf([&] { readFileBytes(name); }), name + QStringLiteral(" cannot be read: it is not a regular file."));
-        EXPECT_LT(timer.elapsed(), 1000) << device;
     }
 }
 
@@ -86,10 +83,10 @@ TEST(FileBytes, AFileAboveTheCapIsRefusedUnread)
         ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
         ASSERT_TRUE(huge.resize(platform::kMaxFileBytes + 1));
     }
-    QElapsedTimer timer;
-    timer.start();
+    FileReadWatch reads(file);
+    ASSERT_TRUE(reads.watching());
     EXPECT_EQ(errorTextOf([&] { readFileBytes(file); }), file + QStringLiteral(" cannot be read: it is larger than 1 GB."));
-    EXPECT_LT(timer.elapsed(), 1000);
+    EXPECT_FALSE(reads.wasRead());
 }
 
 TEST(FileBytes, CompoundFilesAreReadTheSameWay)

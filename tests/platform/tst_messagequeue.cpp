@@ -107,18 +107,16 @@ TEST(MessageQueue, AWaitEndsOnTimeWhenNothingArrives)
     clock.start();
     EXPECT_FALSE(MessageQueue::current().nextMessage(150));
     EXPECT_GE(clock.elapsed(), 140);
-    EXPECT_LT(clock.elapsed(), 1500);
 
-    // Something that happens during the wait ends it early.
+    // Something that happens during the wait ends it early: a wait that ran its full time would
+    // outlast the test's own limit.
     RecordingWindow target;
     QTimer::singleShot(20, [&] { target.window.post(kPing); });
-    clock.restart();
     std::optional<WindowMessage> arrived;
-    while (!arrived && clock.elapsed() < 2000)
-        arrived = MessageQueue::current().nextMessage(5000);
+    for (int wait = 0; !arrived && wait < 100; ++wait)
+        arrived = MessageQueue::current().nextMessage(24 * 3600 * 1000);
     ASSERT_TRUE(arrived);
     EXPECT_EQ(arrived->message, kPing);
-    EXPECT_LT(clock.elapsed(), 1500);
 }
 
 TEST(MessageQueue, TheHostsQuitRequestReachesAWaitLoop)

@@ -76,7 +76,7 @@ TEST(ProcessLauncher, PassesArgumentsUntouchedAndFailsForMissingPrograms)
     const QString marker = kelvane::test::scratchFolder() + QStringLiteral("/started $(x) 'y'.txt");
     platform::DetachedProcessLauncher launcher;
     launcher.start(QStringLiteral("/usr/bin/touch"), {marker});
-    for (int i = 0; i < 200 && !QFile::exists(marker); ++i)
+    for (int i = 0; i < 3000 && !QFile::exists(marker); ++i)
         QThread::msleep(10);
     EXPECT_TRUE(QFile::exists(marker));
     EXPECT_EQ(kelvane::test::errorNumberOf([&] { launcher.start(QStringLiteral("/no/such/program"), {}); }),

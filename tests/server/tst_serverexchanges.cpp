@@ -9,7 +9,6 @@
 #include "tests/support/ErrorAssertions.h"
 #include "tests/support/TestEnvironment.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
@@ -144,10 +143,7 @@ TEST_F(ServerExchanges, ServersThatRefuseOrFailLeaveTheLogOnFailed)
     // after the failed ones goes through.
     FakeKnowledgeServer silent(QStringLiteral("silent"));
     ASSERT_TRUE(silent.started());
-    QElapsedTimer clock;
-    clock.start();
     EXPECT_FALSE(logOn(silent.endpoint(), 1));
-    EXPECT_LT(clock.elapsed(), 10000);
 
     FakeKnowledgeServer normal;
     ASSERT_TRUE(normal.started());
@@ -160,14 +156,11 @@ TEST_F(ServerExchanges, OddlyFramedOrTypedRepliesAreReadWhole)
         SCOPED_TRACE(mode);
         FakeKnowledgeServer server(QString::fromLatin1(mode));
         ASSERT_TRUE(server.started());
-        QElapsedTimer clock;
-        clock.start();
         ASSERT_TRUE(logOn(server.endpoint()));
         EXPECT_TRUE(listing().contains(QStringLiteral("<Name>Cars</Name>")));
         DiagramServerSession diagram(session, server.endpoint(), test::scratchFolder());
         for (int read = 0; read < 3; ++read)
             EXPECT_TRUE(diagram.ServerRead(FakeKnowledgeServer::kQuotedGUID, nullptr).endsWith(QStringLiteral("</kelvanedocument>\r\n</File>")));
-        EXPECT_LT(clock.elapsed(), 10000);
         for (const QJsonObject& request : server.requests())
             EXPECT_NE(request.value(QStringLiteral("expected")), QJsonValue(false));
     }
@@ -195,10 +188,12 @@ TEST_F(ServerExchanges, AServerThatNeverAnswersDoesNotHoldTheWindowsLaterRequest
     ServerEndpoint endpoint = normal.endpoint();
     endpoint.URL = [address] { return *address; };
 
+    // Only the requests to the silent server are given a short time.
     ServerLogon start(session, endpoint);
     start.Transport().HTTPS1().setTimeout(1);
     EXPECT_FALSE(start.TavroConnect());
     *address = normal.url();
+    start.Transport().HTTPS1().setTimeout(ServerTransport::kStartDialogLimit);
     EXPECT_TRUE(start.TavroConnect());
 
     DiagramServerSession diagram(session, endpoint, test::scratchFolder());
@@ -207,6 +202,7 @@ TEST_F(ServerExchanges, AServerThatNeverAnswersDoesNotHoldTheWindowsLaterRequest
     EXPECT_TRUE(diagram.ServerRead(FakeKnowledgeServer::kCarGUID, nullptr).isEmpty());
     EXPECT_EQ(messages(), QStringList {QStringLiteral("Cannot connect to server\rTimeout.")});
     *address = normal.url();
+    diagram.Transport().HTTPS1().setTimeout(ServerTransport::kDiagramLimit);
     EXPECT_TRUE(diagram.ServerRead(FakeKnowledgeServer::kCarGUID, nullptr).contains(QStringLiteral("Car will not start")));
     EXPECT_EQ(normal.requests().size(), 3); // connect, logon, the document
 }

@@ -178,18 +178,22 @@ TEST_F(ServerOnline, AServerThatCannotBeReachedIsToldWithTheCauseWhenADocumentIs
     FakeKnowledgeServer reset(QStringLiteral("reset"));
     FakeKnowledgeServer normal;
     ASSERT_TRUE(silent.started() && reset.started() && normal.started());
+    // Only the server that never answers is given a short time; the others fail for their own
+    // cause however slowly the machine runs.
     const struct {
         ServerEndpoint endpoint;
         QString cause;
+        qint16 timeLimit;
     } cases[] = {
-        {{[] { return FakeKnowledgeServer::refusingURL(); }, test::scratchFolder(), QString()}, QStringLiteral("The server refused the connection")},
-        {reset.endpoint(), QStringLiteral("The connection was reset")},
-        {normal.endpoint(false), QStringLiteral("Server certificate verification failed. Connection aborted.")},
-        {silent.endpoint(), QStringLiteral("Timeout.")},
+        {{[] { return FakeKnowledgeServer::refusingURL(); }, test::scratchFolder(), QString()}, QStringLiteral("The server refused the connection"),
+         ServerTransport::kDiagramLimit},
+        {reset.endpoint(), QStringLiteral("The connection was reset"), ServerTransport::kDiagramLimit},
+        {normal.endpoint(false), QStringLiteral("Server certificate verification failed. Connection aborted."), ServerTransport::kDiagramLimit},
+        {silent.endpoint(), QStringLiteral("Timeout."), 1},
     };
     for (const auto& c : cases) {
         services.ui->messageBoxes.clear();
-        attachSession(c.endpoint)->Transport().HTTPS1().setTimeout(1);
+        attachSession(c.endpoint)->Transport().HTTPS1().setTimeout(c.timeLimit);
         EXPECT_FALSE(OpenServerDocument(*control, FakeKnowledgeServer::kCarGUID));
         ASSERT_EQ(services.ui->messageBoxes.size(), 1u) << c.cause.toStdString();
         EXPECT_EQ(services.ui->messageBoxes[0].text.toStdString(), (QStringLiteral("Cannot connect to server\r") + c.cause).toStdString());

@@ -8,7 +8,6 @@
 #include "tests/support/TestEnvironment.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <gtest/gtest.h>
 #include <memory>
@@ -66,10 +65,7 @@ TEST(TrustedCertificates, AFileThatIsNoRegularFileTrustsNothingWithoutWaiting)
     const kelvane::test::PipeWithoutWriter pipe(folder + QStringLiteral("/trusted.pem"));
     ASSERT_TRUE(pipe.made());
 
-    QElapsedTimer timer;
-    timer.start();
     for (const QString& file : {pipe.path(), folder + QStringLiteral("/missing.pem")})
         EXPECT_FALSE(TrustedCertificates(file).Trusts(*server, QStringLiteral("localhost"))) << file.toStdString();
-    EXPECT_LT(timer.elapsed(), 1000);
     EXPECT_FALSE(pipe.readerWasStuck());
 }

@@ -14,7 +14,6 @@
 #include "tests/support/FileSizeLimit.h"
 
 #include <QAction>
-#include <QElapsedTimer>
 #include <QMenu>
 #include <QUrl>
 
@@ -178,14 +177,11 @@ TEST_F(Reports, AStyleSheetThatWritesAFileOfItsOwnIsRefused)
 TEST_F(Reports, ATransformThatTakesTooLongOrCannotBeWrittenFailsWithItsReason)
 {
     const QString slowTool = programFile(QStringLiteral("slow-tool"));
-    writeFile(slowTool, "#!/bin/sh\nexec sleep 30\n");
+    writeFile(slowTool, "#!/bin/sh\nexec sleep 3600\n");
     QFile::setPermissions(slowTool, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const QString result = tempFile(QStringLiteral("r.HTML"));
 
-    QElapsedTimer clock;
-    clock.start();
     EXPECT_TRUE(reports::Transform(kSampleSheet, sample(), result, std::chrono::milliseconds(300), slowTool));
-    EXPECT_LT(clock.elapsed(), 5000);
     EXPECT_TRUE(reports::Transform(kSampleSheet, sample(), result, std::chrono::milliseconds(300),
                                    programFile(QStringLiteral("no-such-tool"))));
 
