@@ -300,10 +300,13 @@ int SocketEngine::read(ReadMode mode)
             const int error = api().lastError();
             if (error == error::WouldBlock)
                 return code::Ok;
+            // The connection broke: it closes with the error, which the close notification
+            // that follows no longer carries.
             m_closedByPeer = true;
-            if (error == error::NotSocket || error == error::ConnectionAborted || error == error::ConnectionReset)
-                return error;
-            m_firewall.onError(error, "socket error in recv: " + QByteArray::number(error));
+            m_closePending = true;
+            m_closeCode = error;
+            if (error != error::NotSocket && error != error::ConnectionAborted && error != error::ConnectionReset)
+                m_firewall.onError(error, "socket error in recv: " + QByteArray::number(error));
             return error;
         }
         if (count == 0 || mode == ReadMode::Drain) {
