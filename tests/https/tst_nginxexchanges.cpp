@@ -6,6 +6,7 @@
 #include "tests/https/NginxFixture.h"
 #include "tests/https/ScriptedPeer.h"
 #include "tests/https/TlsPeer.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/QStringPrinter.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -350,6 +351,13 @@ TEST_F(NginxExchanges, ADownloadReplacesLocalFileOnlyOnceItsEndWasProven)
         log.onTransfer = [&] { control.Interrupt(); };
         EXPECT_EQ(fails(server->url(QStringLiteral("/hello.txt"))).number, raisedCode(301));
         log.onTransfer = {};
+        {
+            // A disk that cannot take the whole body.
+            const kelvane::test::FileSizeLimit full(100 * 1024);
+            const auto unwritten = fails(tls.url());
+            EXPECT_EQ(unwritten.number, raisedCode(7));
+            EXPECT_EQ(unwritten.description, QStringLiteral("Error writing to LocalFile."));
+        }
 
         log.body.clear();
         kelvane::test::get(control, tls.url(), transport);
@@ -362,8 +370,9 @@ TEST_F(NginxExchanges, ADownloadReplacesLocalFileOnlyOnceItsEndWasProven)
         const QString pipe = folder + QStringLiteral("/pipe");
         ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
         control.setLocalFile(pipe);
-        EXPECT_EQ(raisedBy([&] { kelvane::test::get(control, server->url(QStringLiteral("/hello.txt")), transport); }).number,
-                  raisedCode(302));
+        const auto refused = raisedBy([&] { kelvane::test::get(control, server->url(QStringLiteral("/hello.txt")), transport); });
+        EXPECT_EQ(refused.number, raisedCode(302));
+        EXPECT_EQ(refused.description, QStringLiteral("Can't open local file for writing."));
         EXPECT_FALSE(QFileInfo(pipe).isFile());
     }
 }
