@@ -37,6 +37,7 @@ void LocalFileThread::write(QByteArray block)
 {
     if (block.isEmpty())
         return;
+    bool wake = false;
     {
         std::unique_lock guard(m_lock);
         m_changed.wait(guard, [&] { return m_cancelled || m_waitingBytes < kMaxWaitingBytes; });
@@ -44,22 +45,27 @@ void LocalFileThread::write(QByteArray block)
             return;
         m_waitingBytes += block.size();
         m_queue.push_back(std::move(block));
+        wake = m_waitingBytes >= kWakingBytes;
     }
-    m_changed.notify_all();
+    if (wake)
+        m_changed.notify_all();
 }
 
 void LocalFileThread::run()
 {
+    qint64 wakingBytes = kWakingBytes;
     for (;;) {
         QByteArray block;
         {
             std::unique_lock guard(m_lock);
-            m_changed.wait(guard, [&] { return m_cancelled || m_finishing || !m_queue.empty(); });
+            m_changed.wait(guard, [&] { return m_cancelled || m_finishing || m_waitingBytes >= wakingBytes; });
             if (m_cancelled || m_queue.empty())
                 return;
             block = std::move(m_queue.front());
             m_queue.pop_front();
             m_waitingBytes -= block.size();
+            // Once woken, the thread writes until nothing waits.
+            wakingBytes = m_queue.empty() ? kWakingBytes : 1;
         }
         m_changed.notify_all();
         // A failed write is kept by the file, which then takes nothing more and is not committed.

@@ -21,6 +21,9 @@ class LocalFileThread {
 public:
     // What may wait for the disk before the worker is held back.
     static constexpr qint64 kMaxWaitingBytes = 16 * 1024 * 1024;
+    // What waits before the thread is woken for it: a fast stream wakes it for batches
+    // rather than for every block.
+    static constexpr qint64 kWakingBytes = 1024 * 1024;
 
     // `written` gets each block once the disk has taken it.
     explicit LocalFileThread(std::function<void(QByteArray)> written = {});
