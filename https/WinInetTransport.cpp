@@ -240,10 +240,11 @@ int WinInetTransport::waitForWorker(const std::shared_ptr<WorkerResult>& result)
 {
     SocketEngine& socket = m_engine.socket();
     while (!result->done) {
-        m_channel.deliver();
+        // What a pass left waits only while the thread's other events run.
+        const bool more = m_channel.deliver();
         if (result->done)
             break;
-        if (!socket.waitPass(10)) {
+        if (!socket.waitPass(more ? 0 : 10)) {
             // An interrupt, a time-out or the window closing: the worker stops at its next
             // step, and is waited for; what waits for the disk is dropped.
             m_engine.setRunningAction(HttpEngine::Idle);
