@@ -344,13 +344,7 @@ TEST_F(TlsEndings, ResetOrEmptyCloseBeforeTheReplyEndsFailsOnEitherTransport)
             if (direction == 0)
                 peerDone();
         });
-        if (transport == Transport::Own) {
-            control.Post(url);
-            return;
-        }
-        control.setUseWinInet(true);
-        control.setURL(url);
-        control.setAction(HTTPS::httpPost);
+        kelvane::test::post(control, url, transport);
     };
     for (const Transport transport : kelvane::test::kTransports) {
         SCOPED_TRACE(transportName(transport));
