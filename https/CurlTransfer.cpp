@@ -18,8 +18,8 @@ namespace {
 
 // What the library reads at once.
 constexpr long kReadSize = 256 * 1024;
-// What is gathered for one Transfer event: a secure connection yields a record (16 KiB)
-// per read, too little to be worth an event each.
+// What is gathered for one block of LocalFile and one Transfer event: a secure connection
+// yields a record (16 KiB) per read, too little to be worth a hand-over each.
 constexpr qsizetype kBlockSize = 64 * 1024;
 
 // Transport error numbers.
@@ -144,11 +144,12 @@ void CurlTransfer::run(WorkerResult& result)
     m_localFile = &result.localFile;
     QByteArray message;
     int code = perform(message);
+    // Every block is on the disk before the control hears of a success; after a failure
+    // what still waits for the disk is dropped.
+    if (code != code::Ok)
+        m_localFile->cancel();
+    m_localFile->finish();
     m_localFile = nullptr;
-    if (code == code::Ok && m_bodyFailure != code::Ok) {
-        code = m_bodyFailure;
-        message = m_bodyMessage;
-    }
     if (code == code::Ok && !m_statusLine.isEmpty() && !statusText(m_statusLine).startsWith('2')) {
         code = code::ServerStatus;
         message = statusText(m_statusLine);
@@ -433,7 +434,11 @@ int CurlTransfer::send(const Target& target, const SendOptions& options, bool cr
             message = m_replyProblem;
             return kInvalidServerResponse;
         }
-        return m_bodyFailure != 0 ? m_bodyFailure : kInternalError;
+        if (m_bodyFailure != 0) {
+            message = m_bodyMessage;
+            return m_bodyFailure;
+        }
+        return kInternalError;
     case CURLE_SSL_CERTPROBLEM: return kClientCertificateNeeded;
     case CURLE_SSL_CONNECT_ERROR:
     case CURLE_PEER_FAILED_VERIFICATION:
@@ -556,14 +561,10 @@ bool CurlTransfer::body(const char* data, size_t length)
         m_bodyMessage = "Can't open local file for writing.";
         return false;
     }
-    if (m_localFile->isOpen() && !m_localFileFailed && !m_localFile->write(data, qint64(length))) {
-        m_localFileFailed = true;
-        m_bodyFailure = code::WriteFailed;
-        m_bodyMessage = LocalFileWriter::kWriteFailedText;
-    }
     m_received += qint64(length);
-    // Blocks are gathered for the control only while its Transfer event has listeners.
-    if (m_block.isEmpty() && !m_events.hearsTransfers())
+    // The bytes go on in blocks, to LocalFile and to the control while its Transfer event has
+    // listeners; nothing is gathered for neither.
+    if (m_block.isEmpty() && !m_localFile->isOpen() && !m_events.hearsTransfers())
         return true;
     if (m_block.isEmpty())
         m_block = m_channel.takeBlock();
@@ -577,10 +578,16 @@ void CurlTransfer::sendBlock()
 {
     if (m_block.isEmpty())
         return;
+    QByteArray block = std::exchange(m_block, QByteArray());
+    // The file's thread and the control share the block.
+    if (m_localFile->isOpen())
+        m_localFile->write(block);
+    if (!m_events.hearsTransfers())
+        return;
     const qint64 received = m_received;
-    const qint64 weight = m_block.size();
+    const qint64 weight = block.size();
     WorkerChannel* channel = &m_channel;
-    fire([block = std::exchange(m_block, QByteArray()), received, channel](EngineEvents& events) mutable {
+    fire([block = std::move(block), received, channel](EngineEvents& events) mutable {
         events.transfer(1, received, block);
         channel->giveBack(std::move(block));
     }, weight);

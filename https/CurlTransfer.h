@@ -2,7 +2,7 @@
 
 #include "https/Certificate.h"
 #include "https/EngineEvents.h"
-#include "https/LocalFileWriter.h"
+#include "https/LocalFileThread.h"
 #include "https/RedirectRules.h"
 #include "https/WorkerChannel.h"
 
@@ -73,11 +73,15 @@ struct SendOptions {
 
 // The outcome, filled by the worker; `done` is set last, on the control's thread after the
 // worker's last event (or by the worker once the channel is cancelled). The local file the
-// worker wrote is settled on the control's thread once the worker has ended.
+// worker had written is settled on the control's thread once the worker has ended.
 struct WorkerResult {
+    explicit WorkerResult(WorkerChannel& channel)
+        : localFile([&channel](QByteArray block) { channel.giveBack(std::move(block)); })
+    {
+    }
     int code = 0;
     QByteArray message;
-    LocalFileWriter localFile;
+    LocalFileThread localFile;
     std::atomic<bool> done {false};
 };
 
@@ -152,8 +156,8 @@ private:
     qint64 m_trailerBytes = 0;
 
     qint64 m_received = 0;
-    QByteArray m_block; // received, not yet sent to the control
-    LocalFileWriter* m_localFile = nullptr; // the result's, while the transfer runs
+    QByteArray m_block; // received, not yet sent on to LocalFile and the control
+    LocalFileThread* m_localFile = nullptr; // the result's, while the transfer runs
     bool m_localFileFailed = false;
     int m_bodyFailure = 0;
     QByteArray m_bodyMessage;

@@ -424,9 +424,8 @@ int HttpEngine::finish(int waitResult, bool& redirect)
     if (m_closeCode != code::Ok && !m_replyComplete)
         return socket().fail(m_closeCode);
     // Headers without the blank line that ends them are a reply cut off, whatever they said.
-    // So is an interim reply that the real one never followed.
-    if (m_state == Headers || m_state == RedirectHeaders || m_state == Interim
-        || (m_state == FirstLine && !m_statusLine.isEmpty()))
+    // So is an interim reply that the real one never followed, and a reply that never began.
+    if (m_state == FirstLine || m_state == Headers || m_state == RedirectHeaders || m_state == Interim)
         return fail(code::Truncated, "The connection closed before the end of the reply's headers.");
     const auto expected = m_bodyLength.expected();
     if (m_state == Body && expected && m_received < *expected)

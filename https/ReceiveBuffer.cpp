@@ -1,6 +1,7 @@
 #include "https/ReceiveBuffer.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace kelvane::plexant {
 
@@ -117,10 +118,21 @@ std::optional<QByteArray> ReceiveBuffer::nextPiece()
 
 QByteArray ReceiveBuffer::takeRest()
 {
-    // The bytes leave as a copy of their own; the buffer keeps its storage for the next
-    // read, so a steady stream does not allocate and free a buffer for every read.
-    QByteArray rest(m_data.constData() + m_read, size());
-    m_data.resize(0);
+    // Bytes that fill the buffer from its start leave in its storage, without a copy; the
+    // buffer reads on into the storage of the piece before, once nobody holds that any more,
+    // so a steady stream neither copies nor allocates for every read.
+    QByteArray rest;
+    if (m_read == 0) {
+        rest = std::exchange(m_data, QByteArray());
+        if (m_lent.isDetached()) {
+            m_data = std::move(m_lent);
+            m_data.resize(0);
+        }
+        m_lent = rest;
+    } else {
+        rest = QByteArray(m_data.constData() + m_read, size());
+        m_data.resize(0);
+    }
     m_read = 0;
     m_reserved = -1;
     m_pendingPartner = 0;
@@ -130,6 +142,7 @@ QByteArray ReceiveBuffer::takeRest()
 void ReceiveBuffer::clear()
 {
     m_data.clear();
+    m_lent.clear();
     m_read = 0;
     m_reserved = -1;
     m_pendingPartner = 0;

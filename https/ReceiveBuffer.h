@@ -48,6 +48,7 @@ private:
     void compact();
 
     QByteArray m_data;
+    QByteArray m_lent; // shares the storage of the last piece taken whole, for reuse
     qsizetype m_read = 0;
     qsizetype m_reserved = -1; // the size before the room reserve() made, while it waits for commit()
     QByteArray m_delimiter;

@@ -169,7 +169,8 @@ int SocketEngine::send(const char* data, int length, int& sent)
 
 void SocketEngine::postRead() const
 {
-    if (m_receiving && hasSocket())
+    // A read under way hands up what the change lets through itself, within its pass.
+    if (m_receiving && hasSocket() && !m_insideRead)
         m_window.post(kSocketMessage, static_cast<quintptr>(m_socket), notificationParameter(event::Read, 0));
 }
 
@@ -198,6 +199,7 @@ void SocketEngine::onSocketEvent(int socketEvent, int error)
 {
     switch (socketEvent) {
     case event::Read:
+        m_readNotified = true;
         if (m_receiving && !m_insideRead) {
             m_insideRead = true;
             read(ReadMode::Normal);
@@ -271,6 +273,9 @@ void SocketEngine::deliverRest()
 
 int SocketEngine::read(ReadMode mode)
 {
+    QElapsedTimer pass;
+    pass.start();
+    bool received = false;
     for (;;) {
         // The time allowed holds however fast the peer sends: past the deadline nothing
         // more is read, and the wait that runs the action stops.
@@ -278,6 +283,10 @@ int SocketEngine::read(ReadMode mode)
             return code::Ok;
         deliverPieces();
         if (!hasSocket() || !m_receiving || m_closePending)
+            return code::Ok;
+        // However fast the peer sends, the thread's other events run between passes: the
+        // socket's next read notification, which the last recv asked for, starts the next.
+        if (mode == ReadMode::Normal && received && !m_readNotified && pass.elapsed() >= kReadPassMilliseconds)
             return code::Ok;
         const int room = m_buffer.freeSpace();
         if (room == 0) {
@@ -296,14 +305,19 @@ int SocketEngine::read(ReadMode mode)
         }
         const int count = api().recv(m_socket, m_buffer.reserve(room), room);
         m_buffer.commit(count);
+        received = true;
+        m_readNotified = false;
         if (count == SocketError) {
             const int error = api().lastError();
             if (error == error::WouldBlock)
                 return code::Ok;
+            // The connection broke: it closes with the error, which the close notification
+            // that follows no longer carries.
             m_closedByPeer = true;
-            if (error == error::NotSocket || error == error::ConnectionAborted || error == error::ConnectionReset)
-                return error;
-            m_firewall.onError(error, "socket error in recv: " + QByteArray::number(error));
+            m_closePending = true;
+            m_closeCode = error;
+            if (error != error::NotSocket && error != error::ConnectionAborted && error != error::ConnectionReset)
+                m_firewall.onError(error, "socket error in recv: " + QByteArray::number(error));
             return error;
         }
         if (count == 0 || mode == ReadMode::Drain) {

@@ -93,6 +93,9 @@ public:
     // up to `milliseconds` for one. False when the wait must stop: an interrupt, the
     // deadline, the host asking to quit (left in the queue for it), or the window closed.
     bool waitPass(int milliseconds);
+    // How long a read pass goes on at most (with the events its pieces raise) before the
+    // thread's other events run, however fast the peer sends.
+    static constexpr int kReadPassMilliseconds = 10;
     // Wait passes of `milliseconds` while `busy` holds: 0, or Interrupted when a pass stopped.
     int waitWhile(const std::function<bool()>& busy, int milliseconds = 10);
 
@@ -137,6 +140,9 @@ private:
     ReceiveBuffer m_buffer;
     bool m_receiving = true;
     bool m_insideRead = false;
+    // A read notification came since the last recv (perhaps while a read was under way): the
+    // socket tells of more bytes only after another recv.
+    bool m_readNotified = false;
     bool m_closePending = false;
     int m_closeCode = 0;
     bool m_connected = false;

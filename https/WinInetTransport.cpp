@@ -222,7 +222,7 @@ int WinInetTransport::RunActionOnWorker(int action)
         m_cookies = CurlTransfer::newCookieStore();
     m_engine.setRunningAction(action);
     socket.armTimeout();
-    auto result = std::make_shared<WorkerResult>();
+    auto result = std::make_shared<WorkerResult>(m_channel);
     HttpEngine* engine = &m_engine;
     auto transfer = std::make_shared<CurlTransfer>(snapshot(action), m_channel, m_events,
                                                    [engine](const QByteArray& line) { engine->setStatusLine(line); });
@@ -240,13 +240,15 @@ int WinInetTransport::waitForWorker(const std::shared_ptr<WorkerResult>& result)
 {
     SocketEngine& socket = m_engine.socket();
     while (!result->done) {
-        m_channel.deliver();
+        // What a pass left waits only while the thread's other events run.
+        const bool more = m_channel.deliver();
         if (result->done)
             break;
-        if (!socket.waitPass(10)) {
+        if (!socket.waitPass(more ? 0 : 10)) {
             // An interrupt, a time-out or the window closing: the worker stops at its next
-            // step, and is waited for.
+            // step, and is waited for; what waits for the disk is dropped.
             m_engine.setRunningAction(HttpEngine::Idle);
+            result->localFile.cancel();
             stopWorker();
             socket.takeInterrupted();
             return socket.fail(code::Interrupted);

@@ -1,5 +1,6 @@
 #include "https/WorkerChannel.h"
 
+#include <QElapsedTimer>
 #include <QMetaObject>
 
 namespace kelvane::plexant {
@@ -21,24 +22,25 @@ bool WorkerChannel::post(std::function<void()> event, qint64 weight)
         return true;
     m_wakePosted = true;
     guard.unlock();
-    QMetaObject::invokeMethod(&m_receiver, [this] { deliver(); }, Qt::QueuedConnection);
+    // The wake only ends the owner's wait; the owner delivers.
+    QMetaObject::invokeMethod(&m_receiver, [] {}, Qt::QueuedConnection);
     return true;
 }
 
-void WorkerChannel::deliver()
+bool WorkerChannel::deliver()
 {
-    // An event may pump the owner's events itself: what waits behind it runs after it.
-    if (m_delivering)
-        return;
-    m_delivering = true;
-    for (;;) {
+    QElapsedTimer pass;
+    pass.start();
+    for (bool ran = false;; ran = true) {
         Waiting next;
         {
             const std::lock_guard guard(m_lock);
             if (m_queue.empty()) {
                 m_wakePosted = false;
-                break;
+                return false;
             }
+            if (ran && pass.elapsed() >= kPassMilliseconds)
+                return true;
             next = std::move(m_queue.front());
             m_queue.pop_front();
             m_waitingWeight -= next.weight;
@@ -46,7 +48,6 @@ void WorkerChannel::deliver()
         m_handled.notify_all();
         next.event();
     }
-    m_delivering = false;
 }
 
 QByteArray WorkerChannel::takeBlock()

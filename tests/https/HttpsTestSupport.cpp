@@ -65,15 +65,32 @@ QStringList EventLog::of(const QString& event) const
 
 const char* transportName(Transport transport) { return transport == Transport::Own ? "own engine" : "second transport"; }
 
-void get(HTTPS& control, const QString& url, Transport transport)
+namespace {
+
+// The action by the second transport: URL and Action set, UseWinInet on.
+void runOnSecond(HTTPS& control, const QString& url, int action)
 {
-    if (transport == Transport::Own) {
-        control.Get(url);
-        return;
-    }
     control.setUseWinInet(true);
     control.setURL(url);
-    control.setAction(HTTPS::httpGet);
+    control.setAction(action);
+}
+
+} // namespace
+
+void get(HTTPS& control, const QString& url, Transport transport)
+{
+    if (transport == Transport::Own)
+        control.Get(url);
+    else
+        runOnSecond(control, url, HTTPS::httpGet);
+}
+
+void post(HTTPS& control, const QString& url, Transport transport)
+{
+    if (transport == Transport::Own)
+        control.Post(url);
+    else
+        runOnSecond(control, url, HTTPS::httpPost);
 }
 
 void useFirewall(HTTPS& control, int type, quint16 port)

@@ -36,8 +36,9 @@ private:
 enum class Transport { Own, Second };
 inline constexpr Transport kTransports[] = {Transport::Own, Transport::Second};
 const char* transportName(Transport transport);
-// Fetches the URL with GET the transport's way.
+// Fetches the URL with GET, or sends the post data with POST, the transport's way.
 void get(plexant::HTTPS& control, const QString& url, Transport transport);
+void post(plexant::HTTPS& control, const QString& url, Transport transport);
 
 // Sets the control to reach its servers through a firewall of the type on 127.0.0.1.
 void useFirewall(plexant::HTTPS& control, int type, quint16 port);

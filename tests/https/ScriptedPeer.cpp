@@ -150,6 +150,8 @@ void ScriptedPeer::play()
             hang();
         else if (step.kind == QLatin1String("close"))
             closeConnection();
+        else if (step.kind == QLatin1String("reset"))
+            resetConnection();
         if (!ok) {
             const std::lock_guard guard(m_lock);
             m_failure = QStringLiteral("step %1 failed").arg(step.kind);
@@ -269,6 +271,15 @@ void ScriptedPeer::hang()
     // Reads (and keeps) what the client sends until it closes or the peer is stopped.
     while (m_connection >= 0 && receiveSome(std::numeric_limits<int>::max())) {
     }
+}
+
+void ScriptedPeer::resetConnection()
+{
+    if (m_connection < 0)
+        return;
+    const linger abort {1, 0};
+    ::setsockopt(m_connection, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+    closeConnection();
 }
 
 void ScriptedPeer::closeConnection()

@@ -26,6 +26,7 @@ namespace kelvane::test {
 //   <wait ms="MS"/>         pauses
 //   <hang/>                 answers nothing until the client goes away or the peer is stopped
 //   <close/>                closes the connection (the end of the file does too)
+//   <reset/>                resets the connection: what the client did not read yet is lost
 //   <protocol>...</protocol> (or <protocol raw>) the exact bytes the client must have sent
 // Texts may hold %PORT%, the peer's port.
 class ScriptedPeer {
@@ -63,6 +64,7 @@ private:
     bool sendWhole(const QByteArray& bytes);
     void hang();
     void closeConnection();
+    void resetConnection();
 
     QList<Step> m_steps;
     QByteArray m_protocol;

@@ -60,12 +60,17 @@ TlsPeer::~TlsPeer()
 
 QString TlsPeer::url(const QString& path) const { return QStringLiteral("https://localhost:%1%2").arg(m_port).arg(path); }
 
-bool TlsPeer::clientSentCloseNotify()
+void TlsPeer::waitUntilServed() const
 {
     QElapsedTimer clock;
     clock.start();
     while (m_served == 0 && clock.elapsed() < kPatienceMs)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
+bool TlsPeer::clientSentCloseNotify()
+{
+    waitUntilServed();
     return m_closeNotify;
 }
 
@@ -160,6 +165,15 @@ void TlsPeer::serveOne(SSL_CTX* context, int connection)
         while (!m_stop && SSL_write(ssl.get(), m_repeated.constData(), int(m_repeated.size())) > 0) {
         }
         break;
+    case Ending::TicketsThenReset: {
+        // The tickets reach the client together with the reset.
+        for (int ticket = 0; ticket < 2; ++ticket)
+            SSL_new_session_ticket(ssl.get());
+        SSL_do_handshake(ssl.get());
+        const linger abort {1, 0};
+        ::setsockopt(connection, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+        break;
+    }
     }
 }
 

@@ -20,6 +20,7 @@ public:
         CloseNotifyThenWait, // sends its close_notify and keeps the connection until the client's arrives
         AbruptClose,         // closes the socket without a close_notify
         Endless,             // then sends `repeated` over and over until the client goes away
+        TicketsThenReset,    // sends no reply: two session tickets, then resets the connection
     };
 
     TlsPeer(const QString& certificate, const QString& key, QByteArray reply, Ending ending, QByteArray repeated = {},
@@ -31,8 +32,9 @@ public:
     quint16 port() const { return m_port; }
     QString url(const QString& path = QStringLiteral("/")) const;
 
-    // Waits (at most a few seconds) for the first connection to end; whether the client's
-    // close_notify came on it.
+    // Waits (at most a few seconds) for the first connection to end.
+    void waitUntilServed() const;
+    // Waits for it too; whether the client's close_notify came on it.
     bool clientSentCloseNotify();
     // The connections served so far, and the subject of the last client certificate seen.
     int served() const { return m_served; }

@@ -25,6 +25,8 @@ using kelvane::test::raisedCode;
 using kelvane::test::ScriptedPeer;
 using kelvane::test::useFirewall;
 using kelvane::test::TlsPeer;
+using kelvane::test::Transport;
+using kelvane::test::transportName;
 namespace code = kelvane::plexant::code;
 
 namespace {
@@ -316,5 +318,43 @@ TEST_F(TlsEndings, EndlessBodyAndEndlessLineStopInTimeAndMemory)
         EXPECT_EQ(outcome.raised.description, QStringLiteral("Received line is too long."));
         EXPECT_LT(outcome.memoryMiB, kMemoryCapMiB);
         EXPECT_EQ(log.of(QStringLiteral("Error")).size(), 1);
+    }
+}
+
+TEST_F(TlsEndings, ResetOrEmptyCloseBeforeTheReplyEndsFailsOnEitherTransport)
+{
+    // Posted, so that the own engine can be held after its request until the peer has done:
+    // the reset then waits behind the bytes that came before it, as on a busy client.
+    const auto postHeld = [](HTTPS& control, const QString& url, Transport transport, const std::function<void()>& peerDone) {
+        control.setTimeout(5);
+        control.setPostData(QStringLiteral("question"));
+        QObject::connect(&control, &HTTPS::EndTransfer, &control, [peerDone](qint16& direction) {
+            if (direction == 0)
+                peerDone();
+        });
+        kelvane::test::post(control, url, transport);
+    };
+    for (const Transport transport : kelvane::test::kTransports) {
+        SCOPED_TRACE(transportName(transport));
+        const int reset = transport == Transport::Own ? raisedCode(10054) : raisedCode(12030);
+        {
+            // Session tickets, then the reset, and no reply at all.
+            const auto server = peer({}, TlsPeer::Ending::TicketsThenReset);
+            HTTPS control;
+            const auto raised = raisedBy([&] { postHeld(control, server->url(), transport, [&] { server->waitUntilServed(); }); });
+            EXPECT_EQ(raised.number, reset) << raised.description.toStdString();
+        }
+        // Plain: a reset before the reply or before its end, and a close without any reply.
+        const std::pair<const char*, int> cases[] = {
+            {"reset-before-reply", reset},
+            {"reset-mid-body", reset},
+            {"no-reply", transport == Transport::Own ? raisedCode(code::Truncated) : raisedCode(12152)},
+        };
+        for (const auto& [name, expected] : cases) {
+            ScriptedPeer server(QString::fromLatin1(name));
+            HTTPS control;
+            const auto raised = raisedBy([&] { postHeld(control, server.url(), transport, [&] { server.received(); }); });
+            EXPECT_EQ(raised.number, expected) << name << ": " << raised.description.toStdString();
+        }
     }
 }

@@ -6,14 +6,19 @@
 #include "tests/https/NginxFixture.h"
 #include "tests/https/ScriptedPeer.h"
 #include "tests/https/TlsPeer.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/QStringPrinter.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
+#include <QTimer>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <memory>
 #include <sys/stat.h>
+#include <thread>
 
 using kelvane::plexant::CertificateStoreFolders;
 using kelvane::plexant::HTTPS;
@@ -350,6 +355,13 @@ TEST_F(NginxExchanges, ADownloadReplacesLocalFileOnlyOnceItsEndWasProven)
         log.onTransfer = [&] { control.Interrupt(); };
         EXPECT_EQ(fails(server->url(QStringLiteral("/hello.txt"))).number, raisedCode(301));
         log.onTransfer = {};
+        {
+            // A disk that cannot take the whole body.
+            const kelvane::test::FileSizeLimit full(100 * 1024);
+            const auto unwritten = fails(tls.url());
+            EXPECT_EQ(unwritten.number, raisedCode(7));
+            EXPECT_EQ(unwritten.description, QStringLiteral("Error writing to LocalFile."));
+        }
 
         log.body.clear();
         kelvane::test::get(control, tls.url(), transport);
@@ -362,8 +374,49 @@ TEST_F(NginxExchanges, ADownloadReplacesLocalFileOnlyOnceItsEndWasProven)
         const QString pipe = folder + QStringLiteral("/pipe");
         ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
         control.setLocalFile(pipe);
-        EXPECT_EQ(raisedBy([&] { kelvane::test::get(control, server->url(QStringLiteral("/hello.txt")), transport); }).number,
-                  raisedCode(302));
+        const auto refused = raisedBy([&] { kelvane::test::get(control, server->url(QStringLiteral("/hello.txt")), transport); });
+        EXPECT_EQ(refused.number, raisedCode(302));
+        EXPECT_EQ(refused.description, QStringLiteral("Can't open local file for writing."));
         EXPECT_FALSE(QFileInfo(pipe).isFile());
+    }
+}
+
+// A Transfer handler slower than the network: the host's own events still run between any
+// two blocks, so its timers keep their time and an Interrupt from one ends the download at
+// once, leaving LocalFile as it was.
+TEST_F(NginxExchanges, TheHostsEventsRunBetweenTheBlocksOfADownloadFasterThanItsHandler)
+{
+    QByteArray bytes(4 << 20, Qt::Uninitialized);
+    QRandomGenerator(47).fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / qsizetype(sizeof(quint32)));
+    writeFile(server->folder() + QStringLiteral("/www/fast.bin"), bytes);
+    const QString path = kelvane::test::scratchFolder() + QStringLiteral("/kept.bin");
+    writeFile(path, "kept");
+    for (const Transport transport : kelvane::test::kTransports) {
+        for (const QString& url : {server->url(QStringLiteral("/fast.bin")),
+                                   server->secureUrl(QStringLiteral("good"), QStringLiteral("/fast.bin"))}) {
+            SCOPED_TRACE(kelvane::test::transportName(transport) + (" " + url.toStdString()));
+            HTTPS control;
+            EventLog log(control);
+            control.setLocalFile(path);
+            // A timer of no interval ticks at each turn of the event loop.
+            int turns = 0;
+            QTimer ticker;
+            QObject::connect(&ticker, &QTimer::timeout, [&] { ++turns; });
+            ticker.start(0);
+            int blocks = 0;
+            int turnsAtLastBlock = -1;
+            int blocksWithoutATurn = 0;
+            log.onTransfer = [&] {
+                ++blocks;
+                blocksWithoutATurn += turns == turnsAtLastBlock;
+                turnsAtLastBlock = turns;
+                std::this_thread::sleep_for(std::chrono::milliseconds(15));
+            };
+            QTimer::singleShot(300, &control, [&] { control.Interrupt(); });
+            EXPECT_EQ(raisedBy([&] { kelvane::test::get(control, url, transport); }).number, raisedCode(301));
+            EXPECT_GT(blocks, 1);
+            EXPECT_EQ(blocksWithoutATurn, 0);
+            EXPECT_EQ(fileContent(path), QByteArray("kept"));
+        }
     }
 }

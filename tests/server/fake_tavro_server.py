@@ -255,10 +255,6 @@ def main():
     server = KnowledgeServer(args)
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     context.load_cert_chain(args.cert, args.key)
-    if args.mode == "reset":
-        # No session tickets, so nothing is on its way to the client when its connection is
-        # reset: the reset is what it reads.
-        context.num_tickets = 0
     server.socket = context.wrap_socket(server.socket, server_side=True, do_handshake_on_connect=False)
     # Ends with its parent: the test closes standard input when it is done.
     threading.Thread(target=server.serve_forever, daemon=True).start()
