@@ -324,8 +324,6 @@ void ctlPelnet::Refresh()
 
 void ctlPelnet::DrawNetwork(bool bPrint)
 {
-    // Whatever changed since the last drawing, the hit tests find it anew.
-    forgetHitLayout();
     if (m_drawingHeld && !bPrint) {
         m_drawingWanted = true;
         return;

@@ -105,8 +105,11 @@ std::shared_ptr<const NetworkHitIndex> ctlPelnet::hitIndex(clsNetwork& shown)
 {
     const double width = m_picnetwork->ScaleWidth();
     const double height = m_picnetwork->ScaleHeight();
-    if (!m_hitIndex || !m_hitIndex->describes(shown, width, height))
+    if (!m_hitIndex || !m_hitIndex->describes(shown, width, height)) {
         m_hitIndex = NetworkHitIndex::layOut(shown, width, height);
+        if (m_hitTestObserver)
+            m_hitTestObserver->laidOut();
+    }
     return m_hitIndex;
 }
 

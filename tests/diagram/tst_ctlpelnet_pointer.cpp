@@ -252,11 +252,13 @@ TEST_F(PointerTest, HitTestsFindWhatTheGridWalkFindsAtEveryPoint)
 
 namespace {
 
-// The number of nodes or links each hit test looked at.
+// The number of nodes or links each hit test looked at, and how often the network was laid out.
 struct HitTestCounts : HitTestObserver {
     void looked(qsizetype count) override { counts.push_back(count); }
+    void laidOut() override { ++layouts; }
     qsizetype most() const { return counts.empty() ? 0 : *std::max_element(counts.begin(), counts.end()); }
     std::vector<qsizetype> counts;
+    int layouts = 0;
 };
 
 } // namespace
@@ -288,6 +290,19 @@ TEST_F(PointerTest, HitTestsOnALargeNetworkLookOnlyAtWhatLiesNearThePoint)
     hitTests.counts.clear();
     EXPECT_EQ(control->OverDown(2250, 2250), nullptr);
     EXPECT_LE(hitTests.most(), 10);
+
+    // A click on a node redraws the network (its mark moves), which moves nothing: the layout
+    // holds for the release and the clicks after it, until an edit.
+    basGlobal::ApplicationMode = 0;
+    const int layouts = hitTests.layouts;
+    const qsizetype drawings = control->Drawings();
+    click(centreOf(node));
+    click(centreOf(build.network->Layers().Item(2)->Nodes().Item(10)));
+    EXPECT_GT(control->Drawings(), drawings);
+    EXPECT_EQ(hitTests.layouts, layouts);
+    build.network->AddNode(1);
+    click(centreOf(node));
+    EXPECT_EQ(hitTests.layouts, layouts + 1);
     control->setHitTestObserver(nullptr);
 }
 
@@ -328,7 +343,7 @@ TEST_F(PointerTest, APointerOverManyLinksClearsTheSelectionAndRedrawsOnceWhateve
     EXPECT_EQ(walksInTheMiddle, walks([&] { move(top); }));
 
     basGlobal::ApplicationMode = 0;
-    click(top); // each click redraws: the next finds the layout gone
+    click(top); // each click redraws, which keeps the layout
     const int clickInTheMiddle = walks([&] { click(middle); });
     EXPECT_EQ(clickInTheMiddle, walks([&] { click(top); }));
     EXPECT_TRUE(reportedErrors().isEmpty());
