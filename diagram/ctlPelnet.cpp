@@ -344,11 +344,39 @@ void ctlPelnet::DrawNetwork(bool bPrint)
             shown->DrawNetwork(platform::printer().page());
         } else {
             ++m_drawings;
-            shown->DrawNetwork(m_picnetwork->canvas());
+            m_shownPicture.network.reset();
+            // Over a background picture the marks are drawn whole.
+            const bool whole = shown->DrawNetwork(m_picnetwork->canvas(), m_picBackground.isNull() ? &m_shownPicture.drawn : nullptr);
             m_picnetwork->drawingDone();
+            if (whole && m_picBackground.isNull()) {
+                m_shownPicture.network = shown;
+                m_shownPicture.edits = shown->EditCount();
+                m_shownPicture.mode = basGlobal::ApplicationMode;
+                m_shownPicture.pictureChanges = m_picnetwork->pictureChanges();
+            }
         }
         m_picnetwork->update();
     });
+}
+
+void ctlPelnet::drawMarks()
+{
+    const auto shown = ActiveNetwork();
+    const bool asDrawn = !m_drawingHeld && m_shownPicture.network.lock() == shown && m_shownPicture.edits == shown->EditCount()
+                         && m_shownPicture.mode == basGlobal::ApplicationMode
+                         && m_shownPicture.pictureChanges == m_picnetwork->pictureChanges();
+    bool repainted = false;
+    try {
+        repainted = asDrawn && m_shownPicture.drawn.repaintMarks(m_picnetwork->canvas());
+    } catch (const RuntimeError&) {
+        // drawn whole, which reports it
+    }
+    if (!repainted) {
+        DrawNetwork(false);
+        return;
+    }
+    m_shownPicture.pictureChanges = m_picnetwork->pictureChanges();
+    m_picnetwork->update();
 }
 
 std::unique_ptr<NamesMeasuredAhead> ctlPelnet::measureNamesAhead()

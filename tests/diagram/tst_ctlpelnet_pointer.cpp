@@ -406,11 +406,18 @@ TEST_F(Pointer, ViewingMovesShowTooltipsAndRaiseHoverEvents)
 
 TEST_F(Pointer, PlainClickReplacesTheSelectionAndShiftClickToggles)
 {
+    control->DrawNetwork();
+    const qsizetype drawings = control->Drawings();
     click(build["A"]);
     EXPECT_EQ(selection(), std::vector<std::shared_ptr<Node>>({build["A"]}));
     click(build["B"], Qt::LeftButton, Qt::ShiftModifier);
     EXPECT_EQ(selection(), std::vector<std::shared_ptr<Node>>({build["A"], build["B"]}));
     EXPECT_TRUE(build["A"]->Selected() && build["B"]->Selected());
+    // The marks are repainted where they changed, as a whole drawing shows them.
+    EXPECT_EQ(control->Drawings(), drawings);
+    const QImage repainted = control->picnetwork()->Image();
+    control->DrawNetwork();
+    EXPECT_EQ(control->picnetwork()->Image(), repainted);
     click(build["A"], Qt::LeftButton, Qt::ShiftModifier);
     EXPECT_EQ(selection(), std::vector<std::shared_ptr<Node>>({build["B"]}));
     EXPECT_FALSE(build["A"]->Selected());
