@@ -367,7 +367,7 @@ void ctlPelnet::drawMarks()
                          && m_shownPicture.pictureChanges == m_picnetwork->pictureChanges();
     bool repainted = false;
     try {
-        repainted = asDrawn && m_shownPicture.drawn.repaintMarks(m_picnetwork->canvas());
+        repainted = asDrawn && m_shownPicture.drawn.repaintMarks(shown->markedNodes(), m_picnetwork->canvas());
     } catch (const RuntimeError&) {
         // drawn whole, which reports it
     }

@@ -1,11 +1,15 @@
 #include "network/DrawnNetwork.h"
 
+#include "model/Layer.h"
 #include "model/Link.h"
 #include "model/Node.h"
 #include "network/NodeDrawing.h"
+#include "network/NodePlaces.h"
+#include "network/NodeRuns.h"
+#include "network/ShownNodes.h"
 
 #include <algorithm>
-#include <unordered_set>
+#include <cmath>
 
 namespace kelvane::drawing {
 
@@ -16,12 +20,88 @@ constexpr double kMostOfTheSurface = 0.25;
 // A box is painted to the whole pixels it touches.
 constexpr double kPixel = 15.0;
 
-bool meets(const QRectF& box, const std::vector<QRectF>& boxes)
-{
-    return std::any_of(boxes.begin(), boxes.end(), [&](const QRectF& each) { return each.intersects(box); });
-}
+// The boxes a repaint paints in, and the box around them all.
+class Reach {
+public:
+    explicit Reach(const std::vector<QRectF>& boxes)
+    {
+        for (const QRectF& box : boxes) {
+            m_boxes.push_back(box.adjusted(-kPixel, -kPixel, kPixel, kPixel));
+            m_around |= m_boxes.back();
+        }
+    }
+    const std::vector<QRectF>& boxes() const { return m_boxes; }
+    bool meets(const QRectF& box) const
+    {
+        return overlap(box, m_around)
+               && std::any_of(m_boxes.begin(), m_boxes.end(), [&](const QRectF& each) { return overlap(box, each); });
+    }
+
+private:
+    static bool overlap(const QRectF& a, const QRectF& b)
+    {
+        return a.left() <= b.right() && b.left() <= a.right() && a.top() <= b.bottom() && b.top() <= a.bottom();
+    }
+    std::vector<QRectF> m_boxes;
+    QRectF m_around;
+};
 
 } // namespace
+
+// Horizontal bands of the surface, each listing the boxes that reach into it: a box spanning many
+// bands is listed apart, and looked at by every query.
+class DrawnNetwork::Bands {
+public:
+    template <class Items>
+    Bands(const Items& items, double height)
+        : m_bandHeight(std::max(height / kMostBands, kLeastBandHeight))
+        , m_lists(std::size_t(std::ceil(std::max(height, 0.0) / m_bandHeight)) + 1)
+    {
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            const auto [first, last] = bandsOf(items[i].box);
+            if (last - first >= kWideBands) {
+                m_tall.push_back(quint32(i));
+                continue;
+            }
+            for (std::size_t band = first; band <= last; ++band)
+                m_lists[band].push_back(quint32(i));
+        }
+    }
+
+    // The items whose boxes may meet one of the reach's boxes, in their order.
+    std::vector<quint32> near(const std::vector<QRectF>& boxes) const
+    {
+        std::vector<quint32> found = m_tall;
+        for (const QRectF& box : boxes) {
+            const auto [first, last] = bandsOf(box);
+            for (std::size_t band = first; band <= last; ++band)
+                found.insert(found.end(), m_lists[band].begin(), m_lists[band].end());
+        }
+        std::sort(found.begin(), found.end());
+        found.erase(std::unique(found.begin(), found.end()), found.end());
+        return found;
+    }
+
+private:
+    static constexpr double kMostBands = 1024;
+    static constexpr double kLeastBandHeight = 150; // twips: ten pixels, about a line of text
+    static constexpr std::size_t kWideBands = 16;
+
+    std::pair<std::size_t, std::size_t> bandsOf(const QRectF& box) const
+    {
+        const auto band = [&](double y) {
+            return std::size_t(std::clamp(std::floor(y / m_bandHeight), 0.0, double(m_lists.size() - 1)));
+        };
+        return {band(box.top()), band(box.bottom())};
+    }
+
+    double m_bandHeight;
+    std::vector<std::vector<quint32>> m_lists;
+    std::vector<quint32> m_tall;
+};
+
+DrawnNetwork::DrawnNetwork() = default;
+DrawnNetwork::~DrawnNetwork() = default;
 
 QRectF DrawnNetwork::figureBox(const GridCell& cell)
 {
@@ -30,7 +110,7 @@ QRectF DrawnNetwork::figureBox(const GridCell& cell)
     return QRectF(cell.centre.x() - reach, cell.centre.y() - reach, 2 * reach, 2 * reach);
 }
 
-void DrawnNetwork::begin(const platform::CanvasState& state, const NetworkGrid& grid, bool overview)
+void DrawnNetwork::begin(const platform::CanvasState& state, const NetworkGrid& grid, bool overview, double height)
 {
     m_whole = false;
     m_begin = state;
@@ -38,32 +118,67 @@ void DrawnNetwork::begin(const platform::CanvasState& state, const NetworkGrid& 
     m_overview = overview;
     m_links.clear();
     m_nodes.clear();
+    m_marked.clear();
+    m_linkBands.reset();
+    m_nodeBands.reset();
+    m_height = height;
 }
 
 void DrawnNetwork::finish(bool linksDrawn)
 {
     m_linksDrawn = linksDrawn;
-    m_whole = std::all_of(m_nodes.begin(), m_nodes.end(), [](const DrawnNode& each) { return bool(each.node); });
+    m_whole = std::all_of(m_nodes.begin(), m_nodes.end(), [](const DrawnNode& each) { return !each.node.expired(); });
+    for (const DrawnNode& drawn : m_nodes) {
+        if (drawn.selected)
+            m_marked[drawn.node.lock().get()] = {drawn.node, drawn.figureBox};
+    }
+    m_linkBands = std::make_unique<Bands>(m_links, m_height);
+    m_nodeBands = std::make_unique<Bands>(m_nodes, m_height);
 }
 
-bool DrawnNetwork::repaintMarks(platform::Canvas& canvas)
+// The nodes drawn marked that are no longer, and those marked now that were not drawn so; none
+// when a node drawn marked is gone or a node marked now is in no layer. A node the drawing
+// leaves out is none of them.
+auto DrawnNetwork::changes(const std::vector<std::shared_ptr<Node>>& marked) const -> std::optional<std::vector<Change>>
+{
+    std::vector<Change> changed;
+    for (const auto& [address, drawn] : m_marked) {
+        auto node = drawn.node.lock();
+        if (!node)
+            return std::nullopt;
+        if (!node->Selected())
+            changed.push_back({std::move(node), drawn.figureBox});
+    }
+    NodePlaces places;
+    for (const auto& node : marked) {
+        if (m_marked.contains(node.get()) || hiddenInThisMode(*node))
+            continue;
+        const auto layer = node->Layer.lock();
+        if (!layer)
+            return std::nullopt;
+        changed.push_back({node, figureBox(cellOf(*m_grid, places, *layer, *node))});
+    }
+    return changed;
+}
+
+bool DrawnNetwork::repaintMarks(const std::vector<std::shared_ptr<Node>>& marked, platform::Canvas& canvas)
 {
     if (!m_whole)
         return false;
-    std::vector<std::size_t> changed;
-    for (std::size_t place = 0; place < m_nodes.size(); ++place) {
-        if (m_nodes[place].selected != m_nodes[place].node->Selected())
-            changed.push_back(place);
-    }
-    if (changed.empty())
+    const auto changed = changes(marked);
+    if (!changed)
+        return false;
+    if (changed->empty())
         return true;
-    if (changed.back() + 1 == m_nodes.size() || linkBevelsChange(changed))
+    const Node* last = m_nodes.empty() ? nullptr : m_nodes.back().node.lock().get();
+    const bool lastChanged = std::any_of(changed->begin(), changed->end(), [&](const Change& each) { return each.node.get() == last; });
+    if (lastChanged || linkBevelsChange(*changed))
         return false;
     std::vector<QRectF> boxes;
     double area = 0;
-    for (const std::size_t place : changed) {
-        boxes.push_back(m_nodes[place].figureBox);
-        area += boxes.back().width() * boxes.back().height();
+    for (const Change& each : *changed) {
+        boxes.push_back(each.figureBox);
+        area += each.figureBox.width() * each.figureBox.height();
     }
     if (area > kMostOfTheSurface * canvas.ScaleWidth() * canvas.ScaleHeight())
         return false;
@@ -72,7 +187,7 @@ bool DrawnNetwork::repaintMarks(platform::Canvas& canvas)
     const QPointF position(canvas.CurrentX(), canvas.CurrentY());
     bool painted = false;
     try {
-        painted = canvas.drawWithin(boxes, [&](platform::Canvas& within) { repaint(within, boxes); });
+        painted = repaint(canvas, boxes);
     } catch (...) {
         canvas.restoreState(after, position);
         throw;
@@ -80,63 +195,96 @@ bool DrawnNetwork::repaintMarks(platform::Canvas& canvas)
     canvas.restoreState(after, position);
     if (!painted)
         return false;
-    for (const std::size_t place : changed)
-        m_nodes[place].selected = !m_nodes[place].selected;
+    for (const Change& each : *changed) {
+        if (each.node->Selected())
+            m_marked[each.node.get()] = {each.node, each.figureBox};
+        else
+            m_marked.erase(each.node.get());
+    }
     return true;
 }
 
-// Whether a link's bevels swap: both its ends selected in the drawing and not now, or the
-// other way round. Such a link is held by a node selected then or now.
-bool DrawnNetwork::linkBevelsChange(const std::vector<std::size_t>& changed) const
+// Whether a link's bevels swap: both its ends marked in the drawing and not now, or the other
+// way round. Such a link is held by a node marked then or now.
+bool DrawnNetwork::linkBevelsChange(const std::vector<Change>& changed) const
 {
-    std::unordered_set<const Node*> marksChanged;
-    for (const std::size_t place : changed)
-        marksChanged.insert(m_nodes[place].node.get());
-    const auto drawnSelected = [&](const Node& node) { return node.Selected() != marksChanged.contains(&node); };
-    for (const DrawnNode& drawn : m_nodes) {
-        const Node& holder = *drawn.node;
-        if (!drawn.selected && !holder.Selected())
-            continue;
-        for (const auto& link : holder.Links()) {
+    const auto drawnMarked = [&](const Node& node) { return m_marked.contains(&node); };
+    // Links from or to a node the drawing leaves out are not drawn.
+    const auto swaps = [&](const Node& holder) {
+        return !hiddenInThisMode(holder) && std::any_of(holder.Links().begin(), holder.Links().end(), [&](const auto& link) {
             const Node* evidence = link ? link->ConnectionTo.get() : nullptr;
-            if (evidence && (drawn.selected && drawnSelected(*evidence)) != (holder.Selected() && evidence->Selected()))
-                return true;
-        }
+            return evidence && !hiddenInThisMode(*evidence)
+                   && (drawnMarked(holder) && drawnMarked(*evidence)) != (holder.Selected() && evidence->Selected());
+        });
+    };
+    for (const auto& [address, drawn] : m_marked) {
+        if (const auto holder = drawn.node.lock(); holder && swaps(*holder))
+            return true;
     }
-    return false;
+    return std::any_of(changed.begin(), changed.end(), [&](const Change& each) { return swaps(*each.node); });
 }
 
 // What the drawing painted across the boxes, in its order, as the drawing's properties stood
-// for each: the background, the links, then the nodes.
-void DrawnNetwork::repaint(platform::Canvas& canvas, const std::vector<QRectF>& boxes) const
+// for each: the background, the links, then the nodes; box by box, each clipped to a rectangle.
+// False for a node or link gone since.
+bool DrawnNetwork::repaint(platform::Canvas& canvas, const std::vector<QRectF>& boxes) const
 {
-    std::vector<QRectF> reach;
-    for (const QRectF& box : boxes)
-        reach.push_back(box.adjusted(-kPixel, -kPixel, kPixel, kPixel));
-    canvas.restoreState(m_begin, QPointF());
-    canvas.Cls();
-    for (std::size_t i = 0; i < m_links.size(); ++i) {
-        const DrawnLink& drawn = m_links[i];
-        if (!meets(drawn.box, reach))
-            continue;
-        canvas.restoreState(m_begin, QPointF());
-        if (drawn.dotted)
-            canvas.setDrawStyle(platform::drawstyle::Dot);
-        else if (i > 0)
-            canvas.setDrawStyle(platform::drawstyle::Solid);
-        drawLinkBetween(canvas, *m_grid, *drawn.holder, drawn.holderPlace, drawn.evidencePlace, *drawn.link);
+    struct LinkAcross {
+        std::size_t index;
+        std::shared_ptr<Node> holder;
+        std::shared_ptr<Link> link;
+    };
+    struct Across {
+        QRectF box;
+        std::vector<LinkAcross> links;
+        std::vector<std::pair<std::size_t, std::shared_ptr<Node>>> nodes;
+    };
+    std::vector<Across> repaints;
+    for (const QRectF& box : boxes) {
+        const Reach reach({box});
+        Across& across = repaints.emplace_back(Across {box, {}, {}});
+        for (const quint32 i : m_linkBands->near(reach.boxes())) {
+            if (!reach.meets(m_links[i].box))
+                continue;
+            across.links.push_back({i, m_links[i].holder.lock(), m_links[i].link.lock()});
+            if (!across.links.back().holder || !across.links.back().link)
+                return false;
+        }
+        for (const quint32 place : m_nodeBands->near(reach.boxes())) {
+            if (!reach.meets(m_nodes[place].box))
+                continue;
+            across.nodes.emplace_back(place, m_nodes[place].node.lock());
+            if (!across.nodes.back().second)
+                return false;
+        }
     }
-    for (std::size_t place = 0; place < m_nodes.size(); ++place) {
-        const DrawnNode& drawn = m_nodes[place];
-        if (!meets(drawn.box, reach))
-            continue;
-        canvas.restoreState(m_begin, QPointF());
-        if (place > 0 || m_linksDrawn)
-            canvas.setDrawStyle(platform::drawstyle::Solid);
-        drawNodeFigure(canvas, *drawn.node, drawn.cell.centre, drawn.cell.radius(), m_overview);
-        if (drawn.text)
-            drawNodeText(canvas, *drawn.node, drawn.cell.centre, *drawn.text);
+    for (const Across& across : repaints) {
+        const bool painted = canvas.drawWithin({across.box}, [&](platform::Canvas& within) {
+            within.restoreState(m_begin, QPointF());
+            within.Cls();
+            for (const LinkAcross& link : across.links) {
+                const DrawnLink& drawn = m_links[link.index];
+                within.restoreState(m_begin, QPointF());
+                if (drawn.dotted)
+                    within.setDrawStyle(platform::drawstyle::Dot);
+                else if (link.index > 0)
+                    within.setDrawStyle(platform::drawstyle::Solid);
+                drawLinkBetween(within, *m_grid, *link.holder, drawn.holderPlace, drawn.evidencePlace, *link.link);
+            }
+            for (const auto& [place, node] : across.nodes) {
+                const DrawnNode& drawn = m_nodes[place];
+                within.restoreState(m_begin, QPointF());
+                if (place > 0 || m_linksDrawn)
+                    within.setDrawStyle(platform::drawstyle::Solid);
+                drawNodeFigure(within, *node, drawn.cell.centre, drawn.cell.radius(), m_overview);
+                if (drawn.text)
+                    drawNodeText(within, *node, drawn.cell.centre, *drawn.text);
+            }
+        });
+        if (!painted)
+            return false;
     }
+    return true;
 }
 
 } // namespace kelvane::drawing

@@ -8,6 +8,7 @@
 #include <QRectF>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace kelvane {
@@ -24,33 +25,41 @@ namespace drawing {
 // its order: the picture of a whole drawing, at the cost of what lies there.
 class DrawnNetwork {
 public:
+    DrawnNetwork();
+    ~DrawnNetwork();
+    DrawnNetwork(const DrawnNetwork&) = delete;
+    DrawnNetwork& operator=(const DrawnNetwork&) = delete;
+
     // Repaints, on the canvas that shows the drawing, the nodes whose marks changed since it
-    // (or since the last repaint), and takes them as drawn; the canvas keeps its drawing
-    // properties and position. False, painting nothing, where that would not give the picture
-    // of a whole drawing, or not cheaply: a link between marked nodes changes its bevels, the
-    // drawing's last node changed (its marks leave the drawing properties), the boxes cover a
-    // large part of the surface, or the surface cannot paint within a part of itself.
-    bool repaintMarks(platform::Canvas& canvas);
+    // (or since the last repaint), and takes them as drawn; `marked`: the network's nodes that
+    // have a mark now (clsNetwork::markedNodes). The canvas keeps its drawing properties and
+    // position. False, painting nothing, where that would not give the picture of a whole
+    // drawing, or not cheaply: a link between marked nodes changes its bevels, the drawing's
+    // last node changed (its marks leave the drawing properties), a node drawn is gone, the
+    // boxes cover a large part of the surface, or the surface cannot paint within a part of
+    // itself. Costs the nodes marked then and now, and a look at each box drawn.
+    bool repaintMarks(const std::vector<std::shared_ptr<Node>>& marked, platform::Canvas& canvas);
 
     // --- Kept by the drawing as it goes ---
+    // Nodes and links are held weakly: what the drawing showed may go.
     struct DrawnLink {
-        std::shared_ptr<Node> holder;
-        std::shared_ptr<Link> link;
+        std::weak_ptr<Node> holder;
+        std::weak_ptr<Link> link;
         GridPlace holderPlace;
         GridPlace evidencePlace;
         bool dotted = false;
         QRectF box;
     };
     struct DrawnNode {
-        std::shared_ptr<Node> node;
+        std::weak_ptr<Node> node;
         GridCell cell;
         std::optional<CaptionDecision> text; // none for a node drawn without its text
         bool selected = false;
         QRectF figureBox;
         QRectF box; // the figure's and the text's
     };
-    // The drawing begins on a canvas in that state, on that grid.
-    void begin(const platform::CanvasState& state, const NetworkGrid& grid, bool overview);
+    // The drawing begins on a canvas in that state, on that grid over a surface of that height.
+    void begin(const platform::CanvasState& state, const NetworkGrid& grid, bool overview, double height);
     void addLink(DrawnLink link) { m_links.push_back(std::move(link)); }
     // The nodes are kept by their places in the drawing's order: from runs side by side, once
     // their count is set; else one after the other.
@@ -69,8 +78,19 @@ public:
     static QRectF figureBox(const GridCell& cell);
 
 private:
-    bool linkBevelsChange(const std::vector<std::size_t>& changed) const;
-    void repaint(platform::Canvas& canvas, const std::vector<QRectF>& boxes) const;
+    class Bands;
+    // A node drawn marked, with the box of its figure.
+    struct Marked {
+        std::weak_ptr<Node> node;
+        QRectF figureBox;
+    };
+    struct Change {
+        std::shared_ptr<Node> node;
+        QRectF figureBox;
+    };
+    std::optional<std::vector<Change>> changes(const std::vector<std::shared_ptr<Node>>& marked) const;
+    bool linkBevelsChange(const std::vector<Change>& changed) const;
+    bool repaint(platform::Canvas& canvas, const std::vector<QRectF>& boxes) const;
 
     bool m_whole = false;
     bool m_linksDrawn = false;
@@ -79,6 +99,11 @@ private:
     std::optional<NetworkGrid> m_grid;
     std::vector<DrawnLink> m_links; // in the drawing's order
     std::vector<DrawnNode> m_nodes; // by place
+    std::unordered_map<const Node*, Marked> m_marked; // the nodes drawn marked
+    double m_height = 0;
+    // The links and nodes by the bands of the surface their boxes reach into, once drawn whole.
+    std::unique_ptr<const Bands> m_linkBands;
+    std::unique_ptr<const Bands> m_nodeBands;
 };
 
 } // namespace drawing

@@ -122,7 +122,7 @@ void drawNetwork(clsNetwork& network, platform::Canvas& canvas, DrawnNetwork* dr
         return;
     const NetworkGrid grid(canvas.ScaleWidth(), canvas.ScaleHeight(), layers.Count());
     if (drawn)
-        drawn->begin(canvas.state(), grid, network.Overview);
+        drawn->begin(canvas.state(), grid, network.Overview, canvas.ScaleHeight());
     // The node pass begins in the draw style the link pass leaves: solid once it drew a link.
     const bool linksDrawn = drawsALink(network);
     RequiredNodes required(network.NodeCount());

@@ -154,6 +154,9 @@ public:
     // Clears the selection mark of every node of the network that has one, visiting only the
     // nodes marked since the marks were last cleared.
     void clearMarks();
+    // The nodes that have a selection mark, found among those marked since the marks were last
+    // cleared; in no order.
+    std::vector<std::shared_ptr<Node>> markedNodes() const;
     void nodeMarked(Node& node) override;
 
     // --- Cycle and layering tests -----------------------------------------------------------

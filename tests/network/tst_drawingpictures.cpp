@@ -251,7 +251,7 @@ bool marksRepaintedAsDrawnWhole(clsNetwork& network, QSize size, const std::func
     drawing::DrawnNetwork drawn;
     EXPECT_TRUE(network.DrawNetwork(canvas, &drawn));
     changeMarks();
-    if (!drawn.repaintMarks(canvas))
+    if (!drawn.repaintMarks(network.markedNodes(), canvas))
         return false;
     const Drawn whole = drawOn<platform::PainterCanvas>(network, size);
     EXPECT_TRUE(canvas.state() == whole.state);
