@@ -122,9 +122,9 @@ ShownLine shownLine(const platform::Canvas& canvas, const QString& line, double 
 }
 
 // Prints the line from the current position, widening `box` to hold what it painted: its
-// measured width and the lines it took, with a line's height more at either side for glyphs
-// reaching out of their boxes. A line that breaks goes on from the left edge; one whose width
-// is not known, or that fails, may have painted anywhere.
+// measured width and the lines it took, with room for glyphs reaching out of their boxes (a
+// line's height at either end, half of it above and below). A line that breaks goes on from
+// the left edge; one whose width is not known, or that fails, may have painted anywhere.
 void printInto(platform::Canvas& canvas, const ShownLine& shown, QRectF& box)
 {
     const QPointF start(canvas.CurrentX(), canvas.CurrentY());
@@ -140,7 +140,8 @@ void printInto(platform::Canvas& canvas, const ShownLine& shown, QRectF& box)
     const bool measured = shown.width > 0 || shown.text.isEmpty();
     const double left = breaks || !measured ? 0.0 : start.x();
     const double right = breaks || !measured ? std::max(start.x() + shown.width, anywhere.right()) : start.x() + shown.width;
-    box |= QRectF(QPointF(left, start.y()), QPointF(right, canvas.CurrentY())).adjusted(-margin, -margin, margin, margin);
+    box |= QRectF(QPointF(left, start.y()), QPointF(right, canvas.CurrentY()))
+               .adjusted(-margin, -margin / 2, margin, margin / 2);
 }
 
 // Prints each line centred on x, from the current position downwards.
