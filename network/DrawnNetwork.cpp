@@ -273,9 +273,9 @@ bool DrawnNetwork::repaint(platform::Canvas& canvas, const std::vector<QRectF>& 
             }
             for (const auto& [place, node] : across.nodes) {
                 const DrawnNode& drawn = m_nodes[place];
+                // As a run of the drawing's nodes that begins with this one.
                 within.restoreState(m_begin, QPointF());
-                if (place > 0 || m_linksDrawn)
-                    within.setDrawStyle(platform::drawstyle::Solid);
+                NodeRun {qsizetype(place), qsizetype(place) + 1, std::nullopt, false, {}, {}}.begin(within, m_linksDrawn);
                 drawNodeFigure(within, *node, drawn.cell.centre, drawn.cell.radius(), m_overview);
                 if (drawn.text)
                     drawNodeText(within, *node, drawn.cell.centre, *drawn.text);

@@ -381,10 +381,11 @@ TEST_F(DrawingPictures, RunsOfNodesDrawnSideBySideEndWhereTheDrawingInTurnEnds)
 
 TEST_F(DrawingPictures, MarksRepaintedWhereTheyChangedGiveThePictureOfAWholeDrawing)
 {
-    // Bands, grooves, dotted links and nodes, marks, captions and names of several lines, in
-    // every mode; then crowded far beyond a pixel a node, drawn in runs side by side.
+    // Bands, grooves, dotted links and nodes, marks, captions and names of several lines (with
+    // glyphs reaching high and low), in every mode; then crowded far beyond a pixel a node,
+    // drawn in runs side by side.
     for (int i = 0; i < 200; ++i) {
-        const auto node = namedNode(qint16(1 + i % 4), QStringLiteral("Finding %1\rline two").arg(i));
+        const auto node = namedNode(qint16(1 + i % 4), QStringLiteral("Finding %1 \u01FA\u1EE0\rline gy\u0323\u0303").arg(i));
         if (i % 7 == 0)
             node->setAnswer((i % 3) / 2.0);
         node->setEnabled(i % 13 != 0);
