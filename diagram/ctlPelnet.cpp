@@ -345,6 +345,7 @@ void ctlPelnet::DrawNetwork(bool bPrint)
         } else {
             ++m_drawings;
             m_shownPicture.network.reset();
+            m_shownPicture.drawnOver.clear();
             // Over a background picture the marks are drawn whole.
             const bool whole = shown->DrawNetwork(m_picnetwork->canvas(), m_picBackground.isNull() ? &m_shownPicture.drawn : nullptr);
             m_picnetwork->drawingDone();
@@ -361,22 +362,29 @@ void ctlPelnet::DrawNetwork(bool bPrint)
 
 void ctlPelnet::drawMarks()
 {
+    if (!repaintShownPicture())
+        DrawNetwork(false);
+}
+
+bool ctlPelnet::repaintShownPicture()
+{
     const auto shown = ActiveNetwork();
     const bool asDrawn = !m_drawingHeld && m_shownPicture.network.lock() == shown && m_shownPicture.edits == shown->EditCount()
                          && m_shownPicture.mode == basGlobal::ApplicationMode
                          && m_shownPicture.pictureChanges == m_picnetwork->pictureChanges();
     bool repainted = false;
     try {
-        repainted = asDrawn && m_shownPicture.drawn.repaintMarks(shown->markedNodes(), m_picnetwork->canvas());
+        repainted = asDrawn
+                    && m_shownPicture.drawn.repaintMarks(shown->markedNodes(), m_picnetwork->canvas(), m_shownPicture.drawnOver);
     } catch (const RuntimeError&) {
         // drawn whole, which reports it
     }
-    if (!repainted) {
-        DrawNetwork(false);
-        return;
-    }
+    if (!repainted)
+        return false;
+    m_shownPicture.drawnOver.clear();
     m_shownPicture.pictureChanges = m_picnetwork->pictureChanges();
     m_picnetwork->update();
+    return true;
 }
 
 std::unique_ptr<NamesMeasuredAhead> ctlPelnet::measureNamesAhead()

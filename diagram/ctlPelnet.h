@@ -473,6 +473,9 @@ private:
     // Shows the selection marks as they now stand: repainted where they changed while the
     // canvas shows the last whole drawing of the shown network as it stands, else drawn anew.
     void drawMarks();
+    // Repaints the marks changed and what was drawn over the last whole drawing of the shown
+    // network since; false, painting nothing, where that does not give its picture.
+    bool repaintShownPicture();
 
     void createMenus();
     void connectMenus();
@@ -542,6 +545,7 @@ private:
         quint64 edits = 0;
         qint16 mode = 0;
         quint64 pictureChanges = 0;
+        std::vector<QRectF> drawnOver; // boxes (twips) of what was drawn over it since
     };
     ShownPicture m_shownPicture;
 

@@ -16,7 +16,7 @@ namespace kelvane::drawing {
 namespace {
 
 // Beyond this share of the surface a whole drawing costs about as much.
-constexpr double kMostOfTheSurface = 0.25;
+constexpr double kMostOfTheSurface = 0.5;
 // A box is painted to the whole pixels it touches.
 constexpr double kPixel = 15.0;
 
@@ -124,9 +124,11 @@ void DrawnNetwork::begin(const platform::CanvasState& state, const NetworkGrid& 
     m_height = height;
 }
 
-void DrawnNetwork::finish(bool linksDrawn)
+void DrawnNetwork::finish(bool linksDrawn, const platform::CanvasState& state, QPointF position)
 {
     m_linksDrawn = linksDrawn;
+    m_end = state;
+    m_endPosition = position;
     m_whole = std::all_of(m_nodes.begin(), m_nodes.end(), [](const DrawnNode& each) { return !each.node.expired(); });
     for (const DrawnNode& drawn : m_nodes) {
         if (drawn.selected)
@@ -161,40 +163,43 @@ auto DrawnNetwork::changes(const std::vector<std::shared_ptr<Node>>& marked) con
     return changed;
 }
 
-bool DrawnNetwork::repaintMarks(const std::vector<std::shared_ptr<Node>>& marked, platform::Canvas& canvas)
+bool DrawnNetwork::repaintMarks(const std::vector<std::shared_ptr<Node>>& marked, platform::Canvas& canvas,
+                                const std::vector<QRectF>& drawnOver)
 {
     if (!m_whole)
         return false;
     const auto changed = changes(marked);
     if (!changed)
         return false;
-    if (changed->empty())
+    if (changed->empty() && drawnOver.empty())
         return true;
     const Node* last = m_nodes.empty() ? nullptr : m_nodes.back().node.lock().get();
     const bool lastChanged = std::any_of(changed->begin(), changed->end(), [&](const Change& each) { return each.node.get() == last; });
     if (lastChanged || linkBevelsChange(*changed))
         return false;
-    std::vector<QRectF> boxes;
-    double area = 0;
-    for (const Change& each : *changed) {
+    std::vector<QRectF> boxes = drawnOver;
+    for (const Change& each : *changed)
         boxes.push_back(each.figureBox);
-        area += each.figureBox.width() * each.figureBox.height();
-    }
+    double area = 0;
+    for (const QRectF& box : boxes)
+        area += box.width() * box.height();
     if (area > kMostOfTheSurface * canvas.ScaleWidth() * canvas.ScaleHeight())
         return false;
 
-    const platform::CanvasState after = canvas.state();
+    const platform::CanvasState before = canvas.state();
     const QPointF position(canvas.CurrentX(), canvas.CurrentY());
     bool painted = false;
     try {
         painted = repaint(canvas, boxes);
     } catch (...) {
-        canvas.restoreState(after, position);
+        canvas.restoreState(before, position);
         throw;
     }
-    canvas.restoreState(after, position);
-    if (!painted)
+    if (!painted) {
+        canvas.restoreState(before, position);
         return false;
+    }
+    canvas.restoreState(m_end, m_endPosition);
     for (const Change& each : *changed) {
         if (each.node->Selected())
             m_marked[each.node.get()] = {each.node, each.figureBox};

@@ -32,13 +32,15 @@ public:
 
     // Repaints, on the canvas that shows the drawing, the nodes whose marks changed since it
     // (or since the last repaint), and takes them as drawn; `marked`: the network's nodes that
-    // have a mark now (clsNetwork::markedNodes). The canvas keeps its drawing properties and
-    // position. False, painting nothing, where that would not give the picture of a whole
+    // have a mark now (clsNetwork::markedNodes). The canvas is left with the drawing properties
+    // and position the drawing left. False, painting nothing, where that would not give the picture of a whole
     // drawing, or not cheaply: a link between marked nodes changes its bevels, the drawing's
     // last node changed (its marks leave the drawing properties), a node drawn is gone, the
     // boxes cover a large part of the surface, or the surface cannot paint within a part of
     // itself. Costs the nodes marked then and now, and a look at each box drawn.
-    bool repaintMarks(const std::vector<std::shared_ptr<Node>>& marked, platform::Canvas& canvas);
+    // `drawnOver`: boxes (twips) of what was drawn over the drawing since, repainted as well.
+    bool repaintMarks(const std::vector<std::shared_ptr<Node>>& marked, platform::Canvas& canvas,
+                      const std::vector<QRectF>& drawnOver = {});
 
     // --- Kept by the drawing as it goes ---
     // Nodes and links are held weakly: what the drawing showed may go.
@@ -70,8 +72,9 @@ public:
             m_nodes.resize(std::size_t(place) + 1);
         m_nodes[std::size_t(place)] = std::move(node);
     }
-    // The drawing ended whole; `linksDrawn`: its link pass drew a link.
-    void finish(bool linksDrawn);
+    // The drawing ended whole, leaving the canvas in that state and position; `linksDrawn`: its
+    // link pass drew a link.
+    void finish(bool linksDrawn, const platform::CanvasState& state, QPointF position);
 
     // A box (twips) that holds every pixel of a node's figure: its circle or octagon and the
     // triangles beyond it.
@@ -96,6 +99,8 @@ private:
     bool m_linksDrawn = false;
     bool m_overview = false;
     platform::CanvasState m_begin;
+    platform::CanvasState m_end;
+    QPointF m_endPosition;
     std::optional<NetworkGrid> m_grid;
     std::vector<DrawnLink> m_links; // in the drawing's order
     std::vector<DrawnNode> m_nodes; // by place

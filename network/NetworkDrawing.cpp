@@ -156,7 +156,7 @@ void drawNetwork(clsNetwork& network, platform::Canvas& canvas, DrawnNetwork* dr
                 settleNodeRuns(network, grid, canvas, required, runs, settled);
         });
     if (drawn)
-        drawn->finish(linksDrawn);
+        drawn->finish(linksDrawn, canvas.state(), QPointF(canvas.CurrentX(), canvas.CurrentY()));
 }
 
 } // namespace kelvane::drawing

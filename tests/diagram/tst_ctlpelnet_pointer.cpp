@@ -408,12 +408,16 @@ TEST_F(Pointer, PlainClickReplacesTheSelectionAndShiftClickToggles)
 {
     control->DrawNetwork();
     const qsizetype drawings = control->Drawings();
+    const QImage plain = control->picnetwork()->Image();
+    click(onLink()); // marks the link over the drawing
+    EXPECT_NE(control->picnetwork()->Image(), plain);
     click(build["A"]);
     EXPECT_EQ(selection(), std::vector<std::shared_ptr<Node>>({build["A"]}));
     click(build["B"], Qt::LeftButton, Qt::ShiftModifier);
     EXPECT_EQ(selection(), std::vector<std::shared_ptr<Node>>({build["A"], build["B"]}));
     EXPECT_TRUE(build["A"]->Selected() && build["B"]->Selected());
-    // The marks are repainted where they changed, as a whole drawing shows them.
+    // The marks are repainted where they changed, and the link's mark taken away, as a whole
+    // drawing shows them.
     EXPECT_EQ(control->Drawings(), drawings);
     const QImage repainted = control->picnetwork()->Image();
     control->DrawNetwork();

@@ -12,6 +12,7 @@
 #include "tests/support/TestEnvironment.h"
 
 #include <QDir>
+#include <QLineF>
 #include <functional>
 #include <QPainter>
 #include <QImage>
@@ -241,7 +242,8 @@ void expectTheSamePicture(clsNetwork& network, QSize size)
 // Draws the network whole keeping what it painted where, changes its marks and repaints
 // them: where that is done, the picture, drawing properties and position are those of a whole
 // drawing of the network as it now stands.
-bool marksRepaintedAsDrawnWhole(clsNetwork& network, QSize size, const std::function<void()>& changeMarks)
+bool marksRepaintedAsDrawnWhole(clsNetwork& network, QSize size, const std::function<void()>& changeMarks,
+                                const std::vector<QLineF>& drawnOver = {})
 {
     QImage image(size, QImage::Format_RGB32);
     QPainter painter(&image);
@@ -251,7 +253,12 @@ bool marksRepaintedAsDrawnWhole(clsNetwork& network, QSize size, const std::func
     drawing::DrawnNetwork drawn;
     EXPECT_TRUE(network.DrawNetwork(canvas, &drawn));
     changeMarks();
-    if (!drawn.repaintMarks(network.markedNodes(), canvas))
+    std::vector<QRectF> boxes;
+    for (const QLineF& line : drawnOver) {
+        canvas.Line(line.x1(), line.y1(), line.x2(), line.y2(), 0);
+        boxes.push_back(QRectF(line.p1(), line.p2()).normalized().adjusted(-30, -30, 30, 30));
+    }
+    if (!drawn.repaintMarks(network.markedNodes(), canvas, boxes))
         return false;
     const Drawn whole = drawOn<platform::PainterCanvas>(network, size);
     EXPECT_TRUE(canvas.state() == whole.state);
@@ -409,6 +416,8 @@ TEST_F(DrawingPictures, MarksRepaintedWhereTheyChangedGiveThePictureOfAWholeDraw
         for (const bool overview : {false, true}) {
             network.Overview = overview;
             EXPECT_TRUE(marksRepaintedAsDrawnWhole(network, QSize(640, 400), select(2, 3, true)));
+            // What was drawn over the drawing is taken away with them.
+            EXPECT_TRUE(marksRepaintedAsDrawnWhole(network, QSize(640, 400), [] {}, {QLineF(3000, 600, 4500, 900)}));
             EXPECT_TRUE(marksRepaintedAsDrawnWhole(network, QSize(640, 400), [&] {
                 holder->setSelected(false);
                 node(3, 7)->setSelected(true); // a disabled node
