@@ -347,7 +347,8 @@ void ctlPelnet::DrawNetwork(bool bPrint)
             m_shownPicture.network.reset();
             m_shownPicture.drawnOver.clear();
             // Over a background picture the marks are drawn whole.
-            const bool whole = shown->DrawNetwork(m_picnetwork->canvas(), m_picBackground.isNull() ? &m_shownPicture.drawn : nullptr);
+            const bool whole =
+                shown->DrawNetwork(m_picnetwork->canvas(), m_picBackground.isNull() ? &m_shownPicture.drawn : nullptr);
             m_picnetwork->drawingDone();
             if (whole && m_picBackground.isNull()) {
                 m_shownPicture.network = shown;
@@ -369,13 +370,13 @@ void ctlPelnet::drawMarks()
 bool ctlPelnet::repaintShownPicture()
 {
     const auto shown = ActiveNetwork();
-    const bool asDrawn = !m_drawingHeld && m_shownPicture.network.lock() == shown && m_shownPicture.edits == shown->EditCount()
-                         && m_shownPicture.mode == basGlobal::ApplicationMode
+    const bool asDrawn = !m_drawingHeld && m_shownPicture.network.lock() == shown
+                         && m_shownPicture.edits == shown->EditCount() && m_shownPicture.mode == basGlobal::ApplicationMode
                          && m_shownPicture.pictureChanges == m_picnetwork->pictureChanges();
     bool repainted = false;
     try {
-        repainted = asDrawn
-                    && m_shownPicture.drawn.repaintMarks(shown->markedNodes(), m_picnetwork->canvas(), m_shownPicture.drawnOver);
+        repainted = asDrawn && m_shownPicture.drawn.repaintMarks(shown->markedNodes(), m_picnetwork->canvas(),
+                                                                  m_shownPicture.drawnOver);
     } catch (const RuntimeError&) {
         // drawn whole, which reports it
     }

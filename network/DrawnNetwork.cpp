@@ -15,8 +15,9 @@ namespace kelvane::drawing {
 
 namespace {
 
-// Beyond this share of the surface a whole drawing costs about as much.
+// Beyond this share of the surface, or this many boxes, a whole drawing costs about as much.
 constexpr double kMostOfTheSurface = 0.5;
+constexpr std::size_t kMostBoxes = 32;
 // A box is painted to the whole pixels it touches.
 constexpr double kPixel = 15.0;
 
@@ -134,8 +135,6 @@ void DrawnNetwork::finish(bool linksDrawn, const platform::CanvasState& state, Q
         if (drawn.selected)
             m_marked[drawn.node.lock().get()] = {drawn.node, drawn.figureBox};
     }
-    m_linkBands = std::make_unique<Bands>(m_links, m_height);
-    m_nodeBands = std::make_unique<Bands>(m_nodes, m_height);
 }
 
 // The nodes drawn marked that are no longer, and those marked now that were not drawn so; none
@@ -173,8 +172,11 @@ bool DrawnNetwork::repaintMarks(const std::vector<std::shared_ptr<Node>>& marked
         return false;
     if (changed->empty() && drawnOver.empty())
         return true;
+    if (changed->size() + drawnOver.size() > kMostBoxes)
+        return false;
     const Node* last = m_nodes.empty() ? nullptr : m_nodes.back().node.lock().get();
-    const bool lastChanged = std::any_of(changed->begin(), changed->end(), [&](const Change& each) { return each.node.get() == last; });
+    const bool lastChanged =
+        std::any_of(changed->begin(), changed->end(), [&](const Change& each) { return each.node.get() == last; });
     if (lastChanged || linkBevelsChange(*changed))
         return false;
     std::vector<QRectF> boxes = drawnOver;
@@ -186,6 +188,10 @@ bool DrawnNetwork::repaintMarks(const std::vector<std::shared_ptr<Node>>& marked
     if (area > kMostOfTheSurface * canvas.ScaleWidth() * canvas.ScaleHeight())
         return false;
 
+    if (!m_linkBands) { // made for the first repaint of the drawing
+        m_linkBands = std::make_unique<Bands>(m_links, m_height);
+        m_nodeBands = std::make_unique<Bands>(m_nodes, m_height);
+    }
     const platform::CanvasState before = canvas.state();
     const QPointF position(canvas.CurrentX(), canvas.CurrentY());
     bool painted = false;
@@ -216,7 +222,9 @@ bool DrawnNetwork::linkBevelsChange(const std::vector<Change>& changed) const
     const auto drawnMarked = [&](const Node& node) { return m_marked.contains(&node); };
     // Links from or to a node the drawing leaves out are not drawn.
     const auto swaps = [&](const Node& holder) {
-        return !hiddenInThisMode(holder) && std::any_of(holder.Links().begin(), holder.Links().end(), [&](const auto& link) {
+        if (hiddenInThisMode(holder))
+            return false;
+        return std::any_of(holder.Links().begin(), holder.Links().end(), [&](const auto& link) {
             const Node* evidence = link ? link->ConnectionTo.get() : nullptr;
             return evidence && !hiddenInThisMode(*evidence)
                    && (drawnMarked(holder) && drawnMarked(*evidence)) != (holder.Selected() && evidence->Selected());
@@ -280,7 +288,8 @@ bool DrawnNetwork::repaint(platform::Canvas& canvas, const std::vector<QRectF>& 
                 const DrawnNode& drawn = m_nodes[place];
                 // As a run of the drawing's nodes that begins with this one.
                 within.restoreState(m_begin, QPointF());
-                NodeRun {qsizetype(place), qsizetype(place) + 1, std::nullopt, false, {}, {}}.begin(within, m_linksDrawn);
+                const NodeRun run {qsizetype(place), qsizetype(place) + 1, std::nullopt, false, {}, {}};
+                run.begin(within, m_linksDrawn);
                 drawNodeFigure(within, *node, drawn.cell.centre, drawn.cell.radius(), m_overview);
                 if (drawn.text)
                     drawNodeText(within, *node, drawn.cell.centre, *drawn.text);

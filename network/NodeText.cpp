@@ -139,7 +139,8 @@ void printInto(platform::Canvas& canvas, const ShownLine& shown, QRectF& box)
     const bool breaks = shown.text.contains(u'\r') || shown.text.contains(u'\n');
     const bool measured = shown.width > 0 || shown.text.isEmpty();
     const double left = breaks || !measured ? 0.0 : start.x();
-    const double right = breaks || !measured ? std::max(start.x() + shown.width, anywhere.right()) : start.x() + shown.width;
+    const double right =
+        breaks || !measured ? std::max(start.x() + shown.width, anywhere.right()) : start.x() + shown.width;
     box |= QRectF(QPointF(left, start.y()), QPointF(right, canvas.CurrentY()))
                .adjusted(-margin, -margin / 2, margin, margin / 2);
 }

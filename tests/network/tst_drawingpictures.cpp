@@ -438,6 +438,14 @@ TEST_F(DrawingPictures, MarksRepaintedWhereTheyChangedGiveThePictureOfAWholeDraw
     EXPECT_FALSE(marksRepaintedAsDrawnWhole(network, QSize(640, 400), select(4, layers.Item(4)->Nodes().Count(), true)));
     node(4, layers.Item(4)->Nodes().Count())->setSelected(false);
 
+    // Marks made on many nodes at once (a rubber band over a layer): drawn whole.
+    EXPECT_FALSE(marksRepaintedAsDrawnWhole(network, QSize(640, 400), [&] {
+        for (qsizetype i = 1; i <= 40; ++i)
+            node(1, i)->setSelected(true);
+    }));
+    for (qsizetype i = 1; i <= 40; ++i)
+        node(1, i)->setSelected(false);
+
     addCrowd(5000); // every third node marked: some of those changed have marked neighbours
     for (const int mode : {1, 0}) {
         basGlobal::ApplicationMode = mode;
