@@ -15,7 +15,7 @@
 // gets a taller control, a twip to a row, so that the pointer meets its nodes and links). Besides the menus and the pointer:
 // the redraw every edit ends with, the snapshot every edit begins with, and 40 edits (a node
 // disabled or enabled through the node menu; "BENCH_EDITS=<n>" makes another number) with the
-// memory resident after them.
+// memory resident after them; "BENCH_REDRAWS=<n>" times n redraws instead of 5.
 //
 // Options: "--rounds <n>" (3), "--only <operation,...>", "--sizes <n,...>", "--documents <folder>"
 // keeps the documents there (made when missing).
@@ -233,6 +233,12 @@ double medianOf(int count, Gesture&& gesture)
     return median(times);
 }
 
+// The redraws timed: 5, or "BENCH_REDRAWS=<n>" (many, for a profile of the drawing).
+int redraws()
+{
+    return qEnvironmentVariableIsSet("BENCH_REDRAWS") ? qEnvironmentVariableIntValue("BENCH_REDRAWS") : 5;
+}
+
 // Presses and releases a node in the middle of a layer (NodeFound, untimed).
 void findNode(Session& s, int layer)
 {
@@ -269,7 +275,7 @@ const std::map<std::string, std::function<void(Session&, Figures&)>>& operations
          }},
         {"redraw",
          [](Session& s, Figures& f) {
-             f["redraw of the network (what every edit ends with)"] = medianOf(5, [&](QRandomGenerator&) {
+             f["redraw of the network (what every edit ends with)"] = medianOf(redraws(), [&](QRandomGenerator&) {
                  const auto started = Clock::now();
                  s.control->DrawNetwork();
                  QApplication::processEvents();

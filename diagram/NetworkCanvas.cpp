@@ -39,6 +39,7 @@ void NetworkCanvas::resizePicture()
     const QSize size = this->size().expandedTo(QSize(0, 0));
     if (m_canvas && m_picture.size() == size)
         return;
+    ++m_pictureChanges;
     std::optional<platform::CanvasState> state;
     if (m_canvas)
         state = m_canvas->state();
@@ -86,6 +87,7 @@ void NetworkCanvas::measureAhead(const std::function<void(platform::Canvas&)>& m
 
 void NetworkCanvas::setBackColor(qint32 colour)
 {
+    ++m_pictureChanges;
     m_canvas->setBackColor(colour);
     m_canvas->Cls();
     update();
@@ -95,6 +97,7 @@ void NetworkCanvas::PaintPicture(const QImage& picture, const QRectF& twips)
 {
     if (!m_painter.isActive() || picture.isNull())
         return;
+    ++m_pictureChanges;
     const QRectF pixels(twips.x() / m_canvas->twipsPerPixelX(), twips.y() / m_canvas->twipsPerPixelY(),
                         twips.width() / m_canvas->twipsPerPixelX(), twips.height() / m_canvas->twipsPerPixelY());
     m_painter.drawImage(pixels, picture);

@@ -36,7 +36,14 @@ public:
     ~NetworkCanvas() override;
 
     // The drawing surface over the canvas's picture.
-    platform::Canvas& canvas() { return *m_canvas; }
+    platform::Canvas& canvas()
+    {
+        ++m_pictureChanges;
+        return *m_canvas;
+    }
+    // Counts the times the picture may have changed since the canvas was made: the surface
+    // handed out, the picture resized, cleared or painted over. Equal counts: the same picture.
+    quint64 pictureChanges() const { return m_pictureChanges; }
 
     // Runs `measure` on a surface that measures text as the picture's does and keeps the widths
     // with the picture's, so that the next drawing need not measure those texts again. It draws
@@ -100,6 +107,7 @@ private:
     std::vector<std::unique_ptr<CanvasLine>> m_lines; // back to front
     QPainter m_painter; // active on m_picture while it has pixels
     std::unique_ptr<platform::PainterCanvas> m_canvas;
+    quint64 m_pictureChanges = 0;
 };
 
 } // namespace kelvane

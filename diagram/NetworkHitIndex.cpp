@@ -49,6 +49,7 @@ std::shared_ptr<const NetworkHitIndex> NetworkHitIndex::layOut(clsNetwork& netwo
     std::shared_ptr<NetworkHitIndex> index(new NetworkHitIndex);
     index->m_network = &network;
     index->m_networkAlive = network.weak_from_this();
+    index->m_edits = network.EditCount();
     index->m_scaleWidth = scaleWidth;
     index->m_scaleHeight = scaleHeight;
     if (network.Layers().Count() == 0)
@@ -199,7 +200,8 @@ void NetworkHitIndex::sortIntoStrips()
 
 bool NetworkHitIndex::describes(const clsNetwork& network, double scaleWidth, double scaleHeight) const
 {
-    if (&network != m_network || m_networkAlive.expired() || scaleWidth != m_scaleWidth || scaleHeight != m_scaleHeight)
+    if (&network != m_network || m_networkAlive.expired() || network.EditCount() != m_edits
+        || scaleWidth != m_scaleWidth || scaleHeight != m_scaleHeight)
         return false;
     const auto& layers = network.Layers();
     if (m_complete && std::size_t(layers.Count()) != m_layers.size())

@@ -32,9 +32,9 @@ bool linkBoxHolds(const drawing::RimLine& line, float X, float Y);
 // one wins as in the walk. A node's row is its Index(), as the drawing places it.
 //
 // Only the places are kept: whether a node or link is enabled, a node's handles and the
-// selection are read from the model by the test. The display forgets the index when the
-// network is edited or drawn; a lookup finds out for itself when the layers, their node
-// counts, or a node or link it would hand out are no longer as laid out.
+// selection are read from the model by the test. The index holds until the network is edited
+// (a drawing moves nothing); a lookup finds out for itself when the layers, their node counts,
+// or a node or link it would hand out are no longer as laid out.
 class NetworkHitIndex {
 public:
     // A node and its cell.
@@ -59,8 +59,9 @@ public:
 
     bool complete() const { return m_complete; }
 
-    // Whether the index is that of the network, as its layers stand now (the same layers in
-    // the same order, with the same numbers and node counts), on a surface of this size.
+    // Whether the index is that of the network, as its layers stand now (no edit since, the
+    // same layers in the same order, with the same numbers and node counts), on a surface of
+    // this size.
     bool describes(const clsNetwork& network, double scaleWidth, double scaleHeight) const;
 
     // The nodes whose cells lie within a row and a column of the point, in walk order;
@@ -106,6 +107,7 @@ private:
 
     const clsNetwork* m_network = nullptr;
     std::weak_ptr<const clsNetwork> m_networkAlive;
+    quint64 m_edits = 0; // the network's edit count when laid out
     double m_scaleWidth = 0;
     double m_scaleHeight = 0;
     bool m_complete = true;

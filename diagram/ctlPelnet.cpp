@@ -324,8 +324,6 @@ void ctlPelnet::Refresh()
 
 void ctlPelnet::DrawNetwork(bool bPrint)
 {
-    // Whatever changed since the last drawing, the hit tests find it anew.
-    forgetHitLayout();
     if (m_drawingHeld && !bPrint) {
         m_drawingWanted = true;
         return;
@@ -346,11 +344,48 @@ void ctlPelnet::DrawNetwork(bool bPrint)
             shown->DrawNetwork(platform::printer().page());
         } else {
             ++m_drawings;
-            shown->DrawNetwork(m_picnetwork->canvas());
+            m_shownPicture.network.reset();
+            m_shownPicture.drawnOver.clear();
+            // Over a background picture the marks are drawn whole.
+            const bool whole =
+                shown->DrawNetwork(m_picnetwork->canvas(), m_picBackground.isNull() ? &m_shownPicture.drawn : nullptr);
             m_picnetwork->drawingDone();
+            if (whole && m_picBackground.isNull()) {
+                m_shownPicture.network = shown;
+                m_shownPicture.edits = shown->EditCount();
+                m_shownPicture.mode = basGlobal::ApplicationMode;
+                m_shownPicture.pictureChanges = m_picnetwork->pictureChanges();
+            }
         }
         m_picnetwork->update();
     });
+}
+
+void ctlPelnet::drawMarks()
+{
+    if (!repaintShownPicture())
+        DrawNetwork(false);
+}
+
+bool ctlPelnet::repaintShownPicture()
+{
+    const auto shown = ActiveNetwork();
+    const bool asDrawn = !m_drawingHeld && m_shownPicture.network.lock() == shown
+                         && m_shownPicture.edits == shown->EditCount() && m_shownPicture.mode == basGlobal::ApplicationMode
+                         && m_shownPicture.pictureChanges == m_picnetwork->pictureChanges();
+    bool repainted = false;
+    try {
+        repainted = asDrawn && m_shownPicture.drawn.repaintMarks(shown->markedNodes(), m_picnetwork->canvas(),
+                                                                  m_shownPicture.drawnOver);
+    } catch (const RuntimeError&) {
+        // drawn whole, which reports it
+    }
+    if (!repainted)
+        return false;
+    m_shownPicture.drawnOver.clear();
+    m_shownPicture.pictureChanges = m_picnetwork->pictureChanges();
+    m_picnetwork->update();
+    return true;
 }
 
 std::unique_ptr<NamesMeasuredAhead> ctlPelnet::measureNamesAhead()

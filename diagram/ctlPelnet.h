@@ -3,6 +3,7 @@
 #include "diagram/CanvasLine.h"
 #include "diagram/NarratorButtonSet.h"
 #include "diagram/NetworkHitIndex.h"
+#include "network/DrawnNetwork.h"
 #include "platform/Collection.h"
 #include "platform/Variant.h"
 
@@ -469,6 +470,12 @@ private:
 
     // Redraws the network with a found link marked.
     void markLink(QPointF from, QPointF to);
+    // Shows the selection marks as they now stand: repainted where they changed while the
+    // canvas shows the last whole drawing of the shown network as it stands, else drawn anew.
+    void drawMarks();
+    // Repaints the marks changed and what was drawn over the last whole drawing of the shown
+    // network since; false, painting nothing, where that does not give its picture.
+    bool repaintShownPicture();
 
     void createMenus();
     void connectMenus();
@@ -525,11 +532,22 @@ private:
     QImage m_imgSplash;     // imgSplash's picture
     QImage m_picBackground; // picBackground's picture
     std::shared_ptr<Node> m_movingNode; // the node of node move mode
-    std::shared_ptr<const NetworkHitIndex> m_hitIndex; // dropped by edits and drawing
+    std::shared_ptr<const NetworkHitIndex> m_hitIndex; // dropped by edits
     HitTestObserver* m_hitTestObserver = nullptr;
     bool m_drawingHeld = false;
     bool m_drawingWanted = false; // asked for while held
     qsizetype m_drawings = 0;
+    // The last whole drawing of the shown network on the canvas, and what it was drawn from: the
+    // network at its edit, in its mode, and the picture as the drawing left it.
+    struct ShownPicture {
+        drawing::DrawnNetwork drawn;
+        std::weak_ptr<const clsNetwork> network; // none when the picture is not a whole drawing
+        quint64 edits = 0;
+        qint16 mode = 0;
+        quint64 pictureChanges = 0;
+        std::vector<QRectF> drawnOver; // boxes (twips) of what was drawn over it since
+    };
+    ShownPicture m_shownPicture;
 
     // Child controls, owned by the control.
     NetworkCanvas* m_picnetwork = nullptr;

@@ -105,8 +105,11 @@ std::shared_ptr<const NetworkHitIndex> ctlPelnet::hitIndex(clsNetwork& shown)
 {
     const double width = m_picnetwork->ScaleWidth();
     const double height = m_picnetwork->ScaleHeight();
-    if (!m_hitIndex || !m_hitIndex->describes(shown, width, height))
+    if (!m_hitIndex || !m_hitIndex->describes(shown, width, height)) {
         m_hitIndex = NetworkHitIndex::layOut(shown, width, height);
+        if (m_hitTestObserver)
+            m_hitTestObserver->laidOut();
+    }
     return m_hitIndex;
 }
 
@@ -287,15 +290,27 @@ std::shared_ptr<Link> ctlPelnet::OverLink(float X, float Y)
 }
 
 // The network redrawn with the link marked by a shaded line along it and a lit one a pixel above.
+// Over a whole drawing of the network the mark is kept apart, so that the next repaint of the
+// marks takes it away.
 void ctlPelnet::markLink(QPointF from, QPointF to)
 {
-    DrawNetwork(false);
+    if (!repaintShownPicture())
+        DrawNetwork(false);
+    const bool overTheDrawing = m_shownPicture.pictureChanges == m_picnetwork->pictureChanges();
     const auto& settings = basGlobal::Settings;
     auto& canvas = m_picnetwork->canvas();
     const double y1 = std::floor(from.y());
     const double y2 = std::floor(to.y());
     canvas.Line(from.x(), y1, to.x(), y2, settings.ShadowColour);
     canvas.Line(from.x(), y1 - kMarkOffset, to.x(), y2 - kMarkOffset, settings.HighlightColour);
+    if (overTheDrawing) {
+        // The lines' pixels, a pen's width and a pixel of rounding about them.
+        const double reach = kMarkOffset * (canvas.DrawWidth() + 2);
+        m_shownPicture.drawnOver.push_back(QRectF(QPointF(std::min(from.x(), to.x()), std::min(y1, y2) - kMarkOffset),
+                                                  QPointF(std::max(from.x(), to.x()), std::max(y1, y2)))
+                                               .adjusted(-reach, -reach, reach, reach));
+        m_shownPicture.pictureChanges = m_picnetwork->pictureChanges();
+    }
     m_picnetwork->update();
 }
 

@@ -189,7 +189,7 @@ void ctlPelnet::pressOnNode(qint16 Button, qint16 Shift, float X, float Y)
             NodeFound->setSelected(true);
         }
     }
-    DrawNetwork(false);
+    drawMarks();
 
     if (Button == platform::pointer::RightButton) {
         popup(m_mnuNode, X, Y);
@@ -395,7 +395,7 @@ void ctlPelnet::selectByRectangle()
                 Selected.Add(node);
         }
     }
-    DrawNetwork(false);
+    drawMarks();
     busy(false);
     NodeFound = nullptr;
 }

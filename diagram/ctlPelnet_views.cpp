@@ -92,7 +92,7 @@ void ctlPelnet::cmdNarrater_GotFocus(qint32 Index)
         if (const auto node = m_cmdNarrater.nodeOf(Index))
             node->setSelected(true);
     });
-    skippingErrors([&] { DrawNetwork(false); });
+    skippingErrors([&] { drawMarks(); });
     // Button 0 only passes the focus on, to the first node's button (whose own focus then
     // selects that node).
     if (Index == 0 && m_cmdNarrater.count() > 0)

@@ -80,19 +80,34 @@ void paintBand(platform::Canvas& canvas, const LinkEnds& ends, qint16 strokes, q
     }
 }
 
-void drawLink(platform::Canvas& canvas, const NetworkGrid& grid, NodePlaces& places, const Node& holder,
-              const GridPlace& place, const Link& link)
+GridPlace evidencePlace(const NetworkGrid& grid, NodePlaces& places, const Link& link)
 {
     const Node& evidence = *requireObject(link.ConnectionTo);
     const auto evidenceLayer = requireObject(evidence.Layer.lock());
-    const GridPlace evidencePlace {evidenceLayer->Index, places.of(evidence),
-                                   grid.rowHeight(evidenceLayer->Nodes().Count())};
+    return {evidenceLayer->Index, places.of(evidence), grid.rowHeight(evidenceLayer->Nodes().Count())};
+}
+
+void drawLink(platform::Canvas& canvas, const NetworkGrid& grid, NodePlaces& places, const Node& holder,
+              const GridPlace& place, const Link& link)
+{
+    drawLinkBetween(canvas, grid, holder, place, evidencePlace(grid, places, link), link);
+}
+
+QRectF drawLinkBetween(platform::Canvas& canvas, const NetworkGrid& grid, const Node& holder, const GridPlace& place,
+                       const GridPlace& evidencePlace, const Link& link)
+{
+    const Node& evidence = *requireObject(link.ConnectionTo);
     const LinkEnds ends = linkEnds(grid.columnWidth(), place, evidencePlace);
     const bool bothSelected = holder.Selected() && evidence.Selected();
-    if (evidenceHasNoUsableAnswer(evidence))
-        paintBand(canvas, ends, 1, 0, bothSelected);
-    else
-        paintBand(canvas, ends, bandStrokes(link.DOT), bandColour(link.DOT), bothSelected);
+    const bool groove = evidenceHasNoUsableAnswer(evidence);
+    const qint16 strokes = groove ? 1 : bandStrokes(link.DOT);
+    paintBand(canvas, ends, strokes, groove ? 0 : bandColour(link.DOT), bothSelected);
+    // The strokes lie from -kStroke * strokes to kStroke * (strokes - 1) about the ends, each a
+    // pixel or more wide.
+    const double reach = double(kStroke) * (strokes + 2) + canvas.DrawWidth() * 15.0;
+    return QRectF(QPointF(std::min(ends.from.x(), ends.to.x()), std::min(ends.from.y(), ends.to.y())),
+                  QPointF(std::max(ends.from.x(), ends.to.x()), std::max(ends.from.y(), ends.to.y())))
+        .adjusted(-reach, -reach, reach, reach);
 }
 
 } // namespace kelvane::drawing

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRectF>
 #include <QPoint>
 #include <QPointF>
 #include <QtGlobal>
@@ -84,6 +85,14 @@ void paintBand(platform::Canvas& canvas, const LinkEnds& ends, qint16 strokes, q
 // for a link without evidence node or an evidence node without layer.
 void drawLink(platform::Canvas& canvas, const NetworkGrid& grid, NodePlaces& places, const Node& holder,
               const GridPlace& place, const Link& link);
+
+// The evidence node of the link and its place, as drawLink finds them.
+GridPlace evidencePlace(const NetworkGrid& grid, NodePlaces& places, const Link& link);
+
+// Draws the link of `holder` (placed at `place`) to its evidence node placed at `evidence`, as
+// drawLink does; gives the box (twips) its band painted in.
+QRectF drawLinkBetween(platform::Canvas& canvas, const NetworkGrid& grid, const Node& holder, const GridPlace& place,
+                       const GridPlace& evidence, const Link& link);
 
 } // namespace drawing
 } // namespace kelvane

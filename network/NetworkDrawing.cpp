@@ -4,6 +4,7 @@
 #include "model/Link.h"
 #include "model/Node.h"
 #include "model/basGlobal.h"
+#include "network/DrawnNetwork.h"
 #include "network/LinkDrawing.h"
 #include "network/NetworkGrid.h"
 #include "network/NodeDrawing.h"
@@ -19,7 +20,8 @@ namespace kelvane::drawing {
 
 namespace {
 
-void linkPass(const clsNetwork& network, const NetworkGrid& grid, NodePlaces& places, platform::Canvas& canvas)
+void linkPass(const clsNetwork& network, const NetworkGrid& grid, NodePlaces& places, platform::Canvas& canvas,
+              DrawnNetwork* drawn)
 {
     forEachShownNode(network, [&](const Layer& layer, const std::shared_ptr<Node>& node) {
         const GridPlace place {layer.Index, places.of(*node), cellOf(grid, places, layer, *node).rowHeight};
@@ -29,10 +31,14 @@ void linkPass(const clsNetwork& network, const NetworkGrid& grid, NodePlaces& pl
             const Node& evidence = *link->ConnectionTo;
             if (hiddenInThisMode(evidence))
                 continue;
-            if (!(evidence.Enabled() && node->Enabled()))
+            const bool dotted = !(evidence.Enabled() && node->Enabled());
+            if (dotted)
                 canvas.setDrawStyle(platform::drawstyle::Dot);
-            drawLink(canvas, grid, places, *node, place, *link);
+            const GridPlace evidenceAt = evidencePlace(grid, places, *link);
+            const QRectF box = drawLinkBetween(canvas, grid, *node, place, evidenceAt, *link);
             canvas.setDrawStyle(platform::drawstyle::Solid);
+            if (drawn)
+                drawn->addLink({node, link, place, evidenceAt, dotted, box});
         }
     });
 }
@@ -60,7 +66,7 @@ bool drawsALink(const clsNetwork& network)
 // `required`. A run settled ahead draws each node once `settled` has its text, and ends where
 // settling stopped (with the error of a figure that fails there).
 void nodePass(const clsNetwork& network, const NetworkGrid& grid, platform::Canvas& canvas, RequiredNodes& required,
-              const NodeRun& run, const SettledNodes& settled, bool linksDrawn)
+              const NodeRun& run, const SettledNodes& settled, bool linksDrawn, DrawnNetwork* drawn)
 {
     if (run.settledAhead && !settled.waitFor(run.first) && !settled.figureFailsAt(run.first))
         return; // the drawing ends before the run
@@ -77,8 +83,14 @@ void nodePass(const clsNetwork& network, const NetworkGrid& grid, platform::Canv
             return;
         const GridCell cell = cellOf(grid, places, layer, *node);
         drawNodeFigure(canvas, *node, cell.centre, cell.radius(), network.Overview);
-        if (node->Enabled() && !ended)
-            drawNodeText(canvas, *node, cell.centre, run.captionOf(at, node, network.ShowAnswer, required));
+        DrawnNetwork::DrawnNode shown {node, cell, std::nullopt, node->Selected(), DrawnNetwork::figureBox(cell), {}};
+        shown.box = shown.figureBox;
+        if (node->Enabled() && !ended) {
+            shown.text = run.captionOf(at, node, network.ShowAnswer, required);
+            shown.box |= drawNodeText(canvas, *node, cell.centre, *shown.text);
+        }
+        if (drawn)
+            drawn->setNode(at, std::move(shown));
     });
 }
 
@@ -103,12 +115,14 @@ std::optional<NodeCursor> measureNamesAhead(clsNetwork& network, platform::Canva
     return std::nullopt;
 }
 
-void drawNetwork(clsNetwork& network, platform::Canvas& canvas)
+void drawNetwork(clsNetwork& network, platform::Canvas& canvas, DrawnNetwork* drawn)
 {
     const auto& layers = network.Layers();
     if (layers.Count() == 0)
         return;
     const NetworkGrid grid(canvas.ScaleWidth(), canvas.ScaleHeight(), layers.Count());
+    if (drawn)
+        drawn->begin(canvas.state(), grid, network.Overview, canvas.ScaleHeight());
     // The node pass begins in the draw style the link pass leaves: solid once it drew a link.
     const bool linksDrawn = drawsALink(network);
     RequiredNodes required(network.NodeCount());
@@ -120,17 +134,19 @@ void drawNetwork(clsNetwork& network, platform::Canvas& canvas)
         // In a crowded network many links land on the same pixels.
         links.drawLeavingOutRepaintedLines([&](platform::Canvas& lines) {
             NodePlaces places;
-            linkPass(network, grid, places, lines);
+            linkPass(network, grid, places, lines, drawn);
         });
     };
     canvas.drawLayers(
         links,
         [&] {
             runs = nodeRuns(network);
+            if (drawn)
+                drawn->setNodeCount(runs.size() > 1 ? runs.back().end : 0);
             std::vector<platform::Canvas::LayerDrawing> passes;
             for (const NodeRun& run : runs) {
                 passes.emplace_back([&](platform::Canvas& nodes) {
-                    nodePass(network, grid, nodes, required, run, settled, linksDrawn);
+                    nodePass(network, grid, nodes, required, run, settled, linksDrawn, drawn);
                 });
             }
             return passes;
@@ -139,6 +155,8 @@ void drawNetwork(clsNetwork& network, platform::Canvas& canvas)
             if (runs.size() > 1)
                 settleNodeRuns(network, grid, canvas, required, runs, settled);
         });
+    if (drawn)
+        drawn->finish(linksDrawn, canvas.state(), QPointF(canvas.CurrentX(), canvas.CurrentY()));
 }
 
 } // namespace kelvane::drawing

@@ -121,13 +121,37 @@ ShownLine shownLine(const platform::Canvas& canvas, const QString& line, double 
     return visible();
 }
 
+// Prints the line from the current position, widening `box` to hold what it painted: its
+// measured width and the lines it took, with room for glyphs reaching out of their boxes (a
+// line's height at either end, half of it above and below). A line that breaks goes on from
+// the left edge; one whose width is not known, or that fails, may have painted anywhere.
+void printInto(platform::Canvas& canvas, const ShownLine& shown, QRectF& box)
+{
+    const QPointF start(canvas.CurrentX(), canvas.CurrentY());
+    const QRectF anywhere(0, 0, canvas.ScaleWidth(), canvas.ScaleHeight());
+    try {
+        canvas.Print(shown.text);
+    } catch (...) {
+        box |= anywhere;
+        throw;
+    }
+    const double margin = canvas.TextHeight(QString());
+    const bool breaks = shown.text.contains(u'\r') || shown.text.contains(u'\n');
+    const bool measured = shown.width > 0 || shown.text.isEmpty();
+    const double left = breaks || !measured ? 0.0 : start.x();
+    const double right =
+        breaks || !measured ? std::max(start.x() + shown.width, anywhere.right()) : start.x() + shown.width;
+    box |= QRectF(QPointF(left, start.y()), QPointF(right, canvas.CurrentY()))
+               .adjusted(-margin, -margin / 2, margin, margin / 2);
+}
+
 // Prints each line centred on x, from the current position downwards.
-void printCentredLines(platform::Canvas& canvas, const QStringList& lines, double x)
+void printCentredLines(platform::Canvas& canvas, const QStringList& lines, double x, QRectF& box)
 {
     for (const QString& line : lines) {
         const ShownLine shown = shownLine(canvas, line, x);
         canvas.setCurrentX(x - shown.width / 2);
-        canvas.Print(shown.text);
+        printInto(canvas, shown, box);
     }
 }
 
@@ -205,7 +229,7 @@ CaptionDecision settleNodeText(const std::shared_ptr<Node>& node, bool networkSh
     return decision;
 }
 
-void drawNodeText(platform::Canvas& canvas, const Node& node, QPointF centre, const CaptionDecision& decision)
+QRectF drawNodeText(platform::Canvas& canvas, const Node& node, QPointF centre, const CaptionDecision& decision)
 {
     const TextLabel& label = *requireObject(node.nameLabelIfMade());
     applyNameFont(canvas, label);
@@ -217,9 +241,10 @@ void drawNodeText(platform::Canvas& canvas, const Node& node, QPointF centre, co
     // The name block is centred on the centre, or ends at the centre line above a caption.
     const double nameHeight = canvas.TextHeight(name);
     canvas.setCurrentY(centre.y() - (withCaption ? nameHeight : nameHeight / 2));
-    printCentredLines(canvas, nameLines(name), centre.x());
+    QRectF box;
+    printCentredLines(canvas, nameLines(name), centre.x(), box);
     if (!withCaption)
-        return;
+        return box;
 
     plainStyles(canvas);
     if (decision.failure)
@@ -235,7 +260,8 @@ void drawNodeText(platform::Canvas& canvas, const Node& node, QPointF centre, co
         canvas.setCurrentX(centre.x() - shown.width / 2);
     });
     ignoringErrors([&] { canvas.setCurrentY(centre.y() + kCaptionGap); });
-    ignoringErrors([&] { canvas.Print(shown.text); });
+    ignoringErrors([&] { printInto(canvas, shown, box); });
+    return box;
 }
 
 } // namespace kelvane::drawing

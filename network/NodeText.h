@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRectF>
 #include <QPointF>
 #include <QString>
 #include <QStringList>
@@ -56,8 +57,9 @@ CaptionDecision settleNodeText(const std::shared_ptr<Node>& node, bool networkSh
 
 // The name of an enabled node settled by settleNodeText, centred on `centre` in the name label's
 // font and colour; with a status caption (as `caption` decides) the name ends at the centre line
-// and the caption is centred 30 twips below it. Reads the node and its labels only.
-void drawNodeText(platform::Canvas& canvas, const Node& node, QPointF centre, const CaptionDecision& caption);
+// and the caption is centred 30 twips below it. Reads the node and its labels only. Gives a box
+// (twips) that holds every pixel the text painted.
+QRectF drawNodeText(platform::Canvas& canvas, const Node& node, QPointF centre, const CaptionDecision& caption);
 
 } // namespace drawing
 } // namespace kelvane

@@ -282,6 +282,16 @@ void clsNetwork::clearMarks()
     }
 }
 
+std::vector<std::shared_ptr<Node>> clsNetwork::markedNodes() const
+{
+    std::vector<std::shared_ptr<Node>> marked;
+    for (const auto& [address, held] : m_marked) {
+        if (auto node = held.lock(); node && node->Selected())
+            marked.push_back(std::move(node));
+    }
+    return marked;
+}
+
 qint32 clsNetwork::NodeCount()
 {
     return trapped(kModule, "NodeCount", qint32(0), [&] {

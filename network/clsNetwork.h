@@ -17,6 +17,10 @@ class RootStorage;
 
 namespace kelvane {
 
+namespace drawing {
+class DrawnNetwork;
+}
+
 class AbstractHostDisplay;
 class AbstractProgressBar;
 class DocumentOutput;
@@ -150,6 +154,9 @@ public:
     // Clears the selection mark of every node of the network that has one, visiting only the
     // nodes marked since the marks were last cleared.
     void clearMarks();
+    // The nodes that have a selection mark, found among those marked since the marks were last
+    // cleared; in no order.
+    std::vector<std::shared_ptr<Node>> markedNodes() const;
     void nodeMarked(Node& node) override;
 
     // --- Cycle and layering tests -----------------------------------------------------------
@@ -248,8 +255,9 @@ public:
 
     // Paints every link, then every node with its name and status caption, onto the surface
     // over what it shows (network/NetworkDrawing.h). True when the whole network was drawn;
-    // false when a run-time error stopped it (what was drawn stays).
-    bool DrawNetwork(platform::Canvas& canvas);
+    // false when a run-time error stopped it (what was drawn stays). `drawn`, when given, keeps
+    // what the drawing painted where.
+    bool DrawNetwork(platform::Canvas& canvas, drawing::DrawnNetwork* drawn = nullptr);
 
 protected:
     clsNetwork();

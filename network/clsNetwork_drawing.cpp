@@ -6,9 +6,9 @@
 
 namespace kelvane {
 
-bool clsNetwork::DrawNetwork(platform::Canvas& canvas)
+bool clsNetwork::DrawNetwork(platform::Canvas& canvas, drawing::DrawnNetwork* drawn)
 {
-    return trappedVoid(networksupport::kModule, "DrawNetwork", [&] { drawing::drawNetwork(*this, canvas); });
+    return trappedVoid(networksupport::kModule, "DrawNetwork", [&] { drawing::drawNetwork(*this, canvas, drawn); });
 }
 
 } // namespace kelvane

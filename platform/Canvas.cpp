@@ -131,6 +131,11 @@ void Canvas::drawLeavingOutRepaintedLines(const std::function<void(Canvas&)>& dr
     draw(*this);
 }
 
+bool Canvas::drawWithin(const std::vector<QRectF>&, const std::function<void(Canvas&)>&)
+{
+    return false;
+}
+
 void Canvas::Cls()
 {
     paintClear();

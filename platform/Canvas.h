@@ -4,6 +4,7 @@
 #include "platform/FontDescription.h"
 
 #include <QPointF>
+#include <QRectF>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -121,6 +122,12 @@ public:
     const CanvasState& state() const { return m_state; }
     // Takes the state and position of another canvas.
     void takeStateOf(const Canvas& other);
+    // Puts back a state and position taken before.
+    void restoreState(const CanvasState& state, QPointF position)
+    {
+        m_state = state;
+        m_current = position;
+    }
 
     // A straight line from (x1, y1) towards (x2, y2) in the colour (ForeColor when none),
     // stroked by DrawStyle and DrawWidth. A one-pixel line leaves its end point out, as the
@@ -169,6 +176,11 @@ public:
     // and colour paints over again: the picture is the one drawing every line gives. When
     // `draw` fails, the lines it drew are painted and its error is raised again.
     virtual void drawLeavingOutRepaintedLines(const std::function<void(Canvas&)>& draw);
+
+    // Runs `draw` on this canvas with what it paints kept to the rectangles (twips, widened to
+    // whole pixels); the pixels within them are those `draw` paints on the whole surface. False,
+    // running nothing, on a surface that cannot keep painting to a part of itself.
+    virtual bool drawWithin(const std::vector<QRectF>& rectangles, const std::function<void(Canvas&)>& draw);
 
 protected:
     Canvas() = default;

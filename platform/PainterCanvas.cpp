@@ -14,6 +14,7 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPen>
+#include <QRegion>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -354,6 +355,29 @@ void PainterCanvas::drawLeavingOutRepaintedLines(const std::function<void(Canvas
     }
     m_holdingLines = false;
     paintHeldLines();
+}
+
+bool PainterCanvas::drawWithin(const std::vector<QRectF>& rectangles, const std::function<void(Canvas&)>& draw)
+{
+    if (!drawsLayersAlike())
+        return false;
+    paintHeldLines();
+    QRegion pixels;
+    for (const QRectF& twips : rectangles) {
+        const QRectF rectangle(twips.x() / m_twipsPerPixelX, twips.y() / m_twipsPerPixelY,
+                               twips.width() / m_twipsPerPixelX, twips.height() / m_twipsPerPixelY);
+        pixels += rectangle.toAlignedRect();
+    }
+    m_painter.save();
+    m_painter.setClipRegion(pixels);
+    try {
+        draw(*this);
+    } catch (...) {
+        m_painter.restore();
+        throw;
+    }
+    m_painter.restore();
+    return true;
 }
 
 void PainterCanvas::paintHeldLines()

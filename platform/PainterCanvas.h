@@ -50,6 +50,10 @@ public:
     // with the same colour (where the layers are drawn side by side).
     void drawLeavingOutRepaintedLines(const std::function<void(Canvas&)>& draw) override;
 
+    // Clips the painter to the rectangles' pixels while `draw` runs: a raster surface painted
+    // without antialiasing or a transform paints the very pixels within them it paints unclipped.
+    bool drawWithin(const std::vector<QRectF>& rectangles, const std::function<void(Canvas&)>& draw) override;
+
     // Widths of text this canvas, and the layers it draws side by side, take from those kept and
     // keep there (none: each text is measured when it is asked for). The widths outlive the canvas.
     void setTextWidths(TextWidths* widths)

@@ -252,11 +252,13 @@ TEST_F(PointerTest, HitTestsFindWhatTheGridWalkFindsAtEveryPoint)
 
 namespace {
 
-// The number of nodes or links each hit test looked at.
+// The number of nodes or links each hit test looked at, and how often the network was laid out.
 struct HitTestCounts : HitTestObserver {
     void looked(qsizetype count) override { counts.push_back(count); }
+    void laidOut() override { ++layouts; }
     qsizetype most() const { return counts.empty() ? 0 : *std::max_element(counts.begin(), counts.end()); }
     std::vector<qsizetype> counts;
+    int layouts = 0;
 };
 
 } // namespace
@@ -288,6 +290,19 @@ TEST_F(PointerTest, HitTestsOnALargeNetworkLookOnlyAtWhatLiesNearThePoint)
     hitTests.counts.clear();
     EXPECT_EQ(control->OverDown(2250, 2250), nullptr);
     EXPECT_LE(hitTests.most(), 10);
+
+    // A click on a node redraws the network (its mark moves), which moves nothing: the layout
+    // holds for the release and the clicks after it, until an edit.
+    basGlobal::ApplicationMode = 0;
+    const int layouts = hitTests.layouts;
+    const qsizetype drawings = control->Drawings();
+    click(centreOf(node));
+    click(centreOf(build.network->Layers().Item(2)->Nodes().Item(10)));
+    EXPECT_GT(control->Drawings(), drawings);
+    EXPECT_EQ(hitTests.layouts, layouts);
+    build.network->AddNode(1);
+    click(centreOf(node));
+    EXPECT_EQ(hitTests.layouts, layouts + 1);
     control->setHitTestObserver(nullptr);
 }
 
@@ -328,7 +343,7 @@ TEST_F(PointerTest, APointerOverManyLinksClearsTheSelectionAndRedrawsOnceWhateve
     EXPECT_EQ(walksInTheMiddle, walks([&] { move(top); }));
 
     basGlobal::ApplicationMode = 0;
-    click(top); // each click redraws: the next finds the layout gone
+    click(top); // each click redraws, which keeps the layout
     const int clickInTheMiddle = walks([&] { click(middle); });
     EXPECT_EQ(clickInTheMiddle, walks([&] { click(top); }));
     EXPECT_TRUE(reportedErrors().isEmpty());
@@ -391,11 +406,22 @@ TEST_F(Pointer, ViewingMovesShowTooltipsAndRaiseHoverEvents)
 
 TEST_F(Pointer, PlainClickReplacesTheSelectionAndShiftClickToggles)
 {
+    control->DrawNetwork();
+    const qsizetype drawings = control->Drawings();
+    const QImage plain = control->picnetwork()->Image();
+    click(onLink()); // marks the link over the drawing
+    EXPECT_NE(control->picnetwork()->Image(), plain);
     click(build["A"]);
     EXPECT_EQ(selection(), std::vector<std::shared_ptr<Node>>({build["A"]}));
     click(build["B"], Qt::LeftButton, Qt::ShiftModifier);
     EXPECT_EQ(selection(), std::vector<std::shared_ptr<Node>>({build["A"], build["B"]}));
     EXPECT_TRUE(build["A"]->Selected() && build["B"]->Selected());
+    // The marks are repainted where they changed, and the link's mark taken away, as a whole
+    // drawing shows them.
+    EXPECT_EQ(control->Drawings(), drawings);
+    const QImage repainted = control->picnetwork()->Image();
+    control->DrawNetwork();
+    EXPECT_EQ(control->picnetwork()->Image(), repainted);
     click(build["A"], Qt::LeftButton, Qt::ShiftModifier);
     EXPECT_EQ(selection(), std::vector<std::shared_ptr<Node>>({build["B"]}));
     EXPECT_FALSE(build["A"]->Selected());

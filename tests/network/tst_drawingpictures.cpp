@@ -4,6 +4,7 @@
 #include "DrawingTestSupport.h"
 
 #include "model/TextLabel.h"
+#include "network/DrawnNetwork.h"
 #include "platform/ImageCanvas.h"
 #include "platform/Service.h"
 #include "platform/doubles/ScriptedUiServices.h"
@@ -11,6 +12,8 @@
 #include "tests/support/TestEnvironment.h"
 
 #include <QDir>
+#include <QLineF>
+#include <functional>
 #include <QPainter>
 #include <QImage>
 #include <gtest/gtest.h>
@@ -236,6 +239,39 @@ void expectTheSamePicture(clsNetwork& network, QSize size)
     EXPECT_EQ(differing, 0) << "pixels that differ between the layers laid over each other and drawing in turn";
 }
 
+// Draws the network whole keeping what it painted where, changes its marks and repaints
+// them: where that is done, the picture, drawing properties and position are those of a whole
+// drawing of the network as it now stands.
+bool marksRepaintedAsDrawnWhole(clsNetwork& network, QSize size, const std::function<void()>& changeMarks,
+                                const std::vector<QLineF>& drawnOver = {})
+{
+    QImage image(size, QImage::Format_RGB32);
+    QPainter painter(&image);
+    platform::PainterCanvas canvas(painter);
+    canvas.setBackColor(basGlobal::Settings.BackColour);
+    canvas.Cls();
+    drawing::DrawnNetwork drawn;
+    EXPECT_TRUE(network.DrawNetwork(canvas, &drawn));
+    changeMarks();
+    std::vector<QRectF> boxes;
+    for (const QLineF& line : drawnOver) {
+        canvas.Line(line.x1(), line.y1(), line.x2(), line.y2(), 0);
+        boxes.push_back(QRectF(line.p1(), line.p2()).normalized().adjusted(-30, -30, 30, 30));
+    }
+    if (!drawn.repaintMarks(network.markedNodes(), canvas, boxes))
+        return false;
+    const Drawn whole = drawOn<platform::PainterCanvas>(network, size);
+    EXPECT_TRUE(canvas.state() == whole.state);
+    EXPECT_EQ(QPointF(canvas.CurrentX(), canvas.CurrentY()), whole.position);
+    painter.end();
+    int differing = 0;
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            differing += image.pixel(x, y) != whole.image.pixel(x, y);
+    EXPECT_EQ(differing, 0) << "pixels that differ between the marks repainted and a whole drawing";
+    return true;
+}
+
 } // namespace
 
 TEST_F(DrawingPictures, LinksAndNodesDrawnSideBySideGiveThePictureOfDrawingThemInTurn)
@@ -348,4 +384,74 @@ TEST_F(DrawingPictures, RunsOfNodesDrawnSideBySideEndWhereTheDrawingInTurnEnds)
     expectTheSamePicture(network, QSize(200, 120));
     late->Answered = true;
     expectTheSamePicture(network, QSize(200, 120));
+}
+
+TEST_F(DrawingPictures, MarksRepaintedWhereTheyChangedGiveThePictureOfAWholeDrawing)
+{
+    // Bands, grooves, dotted links and nodes, marks, captions and names of several lines (with
+    // glyphs reaching high and low), in every mode; then crowded far beyond a pixel a node,
+    // drawn in runs side by side.
+    for (int i = 0; i < 200; ++i) {
+        const auto node = namedNode(qint16(1 + i % 4), QStringLiteral("Finding %1 \u01FA\u1EE0\rline gy\u0323\u0303").arg(i));
+        if (i % 7 == 0)
+            node->setAnswer((i % 3) / 2.0);
+        node->setEnabled(i % 13 != 0);
+        node->setExternal(i % 17 == 0);
+    }
+    const auto& layers = network.Layers();
+    for (qint32 layer = 2; layer <= layers.Count(); ++layer) {
+        const auto& nodes = layers.Item(layer)->Nodes();
+        const auto& below = layers.Item(layer - 1)->Nodes();
+        for (qsizetype i = 1; i <= nodes.Count(); ++i)
+            addLink(nodes.Item(i), below.Item((i * 5) % below.Count() + 1))->DOT = double(i % 11) / 10.0;
+    }
+    const auto node = [&](qint32 layer, qsizetype i) -> std::shared_ptr<Node> { return layers.Item(layer)->Nodes().Item(i); };
+    const auto select = [&](qint32 layer, qsizetype i, bool on) {
+        return [=] { node(layer, i)->setSelected(on); };
+    };
+    const auto holder = node(2, 3);
+    const std::shared_ptr<Node> evidence = holder->Links().Item(1)->ConnectionTo;
+    for (const int mode : {1, 0}) {
+        basGlobal::ApplicationMode = mode;
+        for (const bool overview : {false, true}) {
+            network.Overview = overview;
+            EXPECT_TRUE(marksRepaintedAsDrawnWhole(network, QSize(640, 400), select(2, 3, true)));
+            // What was drawn over the drawing is taken away with them.
+            EXPECT_TRUE(marksRepaintedAsDrawnWhole(network, QSize(640, 400), [] {}, {QLineF(3000, 600, 4500, 900)}));
+            EXPECT_TRUE(marksRepaintedAsDrawnWhole(network, QSize(640, 400), [&] {
+                holder->setSelected(false);
+                node(3, 7)->setSelected(true); // a disabled node
+                node(1, 2)->setSelected(true);
+            }));
+            // Both ends of a link marked swap its bevels: drawn whole.
+            EXPECT_FALSE(marksRepaintedAsDrawnWhole(network, QSize(640, 400), [&] {
+                holder->setSelected(true);
+                evidence->setSelected(true);
+            }));
+            for (const auto& each : std::vector {holder, evidence, node(3, 7), node(1, 2)})
+                each->setSelected(false);
+        }
+    }
+    network.Overview = false;
+
+    // The last node drawn leaves the drawing properties its marks set: drawn whole.
+    EXPECT_FALSE(marksRepaintedAsDrawnWhole(network, QSize(640, 400), select(4, layers.Item(4)->Nodes().Count(), true)));
+    node(4, layers.Item(4)->Nodes().Count())->setSelected(false);
+
+    // Marks made on many nodes at once (a rubber band over a layer): drawn whole.
+    EXPECT_FALSE(marksRepaintedAsDrawnWhole(network, QSize(640, 400), [&] {
+        for (qsizetype i = 1; i <= 40; ++i)
+            node(1, i)->setSelected(true);
+    }));
+    for (qsizetype i = 1; i <= 40; ++i)
+        node(1, i)->setSelected(false);
+
+    addCrowd(5000); // every third node marked: some of those changed have marked neighbours
+    for (const int mode : {1, 0}) {
+        basGlobal::ApplicationMode = mode;
+        int repainted = 0;
+        for (const qsizetype i : {400, 401, 402, 403})
+            repainted += marksRepaintedAsDrawnWhole(network, QSize(200, 120), select(1 + i % 4, i, !node(1 + i % 4, i)->Selected()));
+        EXPECT_GE(repainted, 2);
+    }
 }

@@ -1,0 +1,116 @@
+#pragma once
+
+#include "network/LinkDrawing.h"
+#include "network/NetworkGrid.h"
+#include "network/NodeText.h"
+#include "platform/Canvas.h"
+
+#include <QRectF>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+namespace kelvane {
+
+class Link;
+class Node;
+
+namespace drawing {
+
+// What one whole drawing of a network painted, and where: each link and each shown node in
+// the drawing's order with a box that holds its pixels, the caption each node showed and
+// whether it was drawn selected. With it, a change of selection marks alone is repainted in the
+// boxes of the nodes whose marks changed, with what the drawing painted across those boxes in
+// its order: the picture of a whole drawing, at the cost of what lies there.
+class DrawnNetwork {
+public:
+    DrawnNetwork();
+    ~DrawnNetwork();
+    DrawnNetwork(const DrawnNetwork&) = delete;
+    DrawnNetwork& operator=(const DrawnNetwork&) = delete;
+
+    // Repaints, on the canvas that shows the drawing, the nodes whose marks changed since it
+    // (or since the last repaint), and takes them as drawn; `marked`: the network's nodes that
+    // have a mark now (clsNetwork::markedNodes). The canvas is left with the drawing properties
+    // and position the drawing left. False, painting nothing, where that would not give the picture of a whole
+    // drawing, or not cheaply: a link between marked nodes changes its bevels, the drawing's
+    // last node changed (its marks leave the drawing properties), a node drawn is gone, the
+    // boxes cover a large part of the surface, or the surface cannot paint within a part of
+    // itself. Costs the nodes marked then and now, and a look at each box drawn.
+    // `drawnOver`: boxes (twips) of what was drawn over the drawing since, repainted as well.
+    bool repaintMarks(const std::vector<std::shared_ptr<Node>>& marked, platform::Canvas& canvas,
+                      const std::vector<QRectF>& drawnOver = {});
+
+    // --- Kept by the drawing as it goes ---
+    // Nodes and links are held weakly: what the drawing showed may go.
+    struct DrawnLink {
+        std::weak_ptr<Node> holder;
+        std::weak_ptr<Link> link;
+        GridPlace holderPlace;
+        GridPlace evidencePlace;
+        bool dotted = false;
+        QRectF box;
+    };
+    struct DrawnNode {
+        std::weak_ptr<Node> node;
+        GridCell cell;
+        std::optional<CaptionDecision> text; // none for a node drawn without its text
+        bool selected = false;
+        QRectF figureBox;
+        QRectF box; // the figure's and the text's
+    };
+    // The drawing begins on a canvas in that state, on that grid over a surface of that height.
+    void begin(const platform::CanvasState& state, const NetworkGrid& grid, bool overview, double height);
+    void addLink(DrawnLink link) { m_links.push_back(std::move(link)); }
+    // The nodes are kept by their places in the drawing's order: from runs side by side, once
+    // their count is set; else one after the other.
+    void setNodeCount(qsizetype count) { m_nodes.resize(std::size_t(count)); }
+    void setNode(qsizetype place, DrawnNode node)
+    {
+        if (std::size_t(place) >= m_nodes.size())
+            m_nodes.resize(std::size_t(place) + 1);
+        m_nodes[std::size_t(place)] = std::move(node);
+    }
+    // The drawing ended whole, leaving the canvas in that state and position; `linksDrawn`: its
+    // link pass drew a link.
+    void finish(bool linksDrawn, const platform::CanvasState& state, QPointF position);
+
+    // A box (twips) that holds every pixel of a node's figure: its circle or octagon and the
+    // triangles beyond it.
+    static QRectF figureBox(const GridCell& cell);
+
+private:
+    class Bands;
+    // A node drawn marked, with the box of its figure.
+    struct Marked {
+        std::weak_ptr<Node> node;
+        QRectF figureBox;
+    };
+    struct Change {
+        std::shared_ptr<Node> node;
+        QRectF figureBox;
+    };
+    std::optional<std::vector<Change>> changes(const std::vector<std::shared_ptr<Node>>& marked) const;
+    bool linkBevelsChange(const std::vector<Change>& changed) const;
+    bool repaint(platform::Canvas& canvas, const std::vector<QRectF>& boxes) const;
+
+    bool m_whole = false;
+    bool m_linksDrawn = false;
+    bool m_overview = false;
+    platform::CanvasState m_begin;
+    platform::CanvasState m_end;
+    QPointF m_endPosition;
+    std::optional<NetworkGrid> m_grid;
+    std::vector<DrawnLink> m_links; // in the drawing's order
+    std::vector<DrawnNode> m_nodes; // by place
+    std::unordered_map<const Node*, Marked> m_marked; // the nodes drawn marked
+    double m_height = 0;
+    // The links and nodes by the bands of the surface their boxes reach into, from the first
+    // repaint of a whole drawing on.
+    std::unique_ptr<const Bands> m_linkBands;
+    std::unique_ptr<const Bands> m_nodeBands;
+};
+
+} // namespace drawing
+} // namespace kelvane
