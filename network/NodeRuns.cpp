@@ -173,7 +173,7 @@ std::vector<NodeRun> nodeRuns(const clsNetwork& network)
     });
     const std::size_t count = whole ? std::clamp<std::size_t>(std::size_t(shown / kNodesPerRun), 1, kMostRuns) : 1;
     if (count == 1)
-        return {NodeRun {0, std::numeric_limits<qsizetype>::max(), std::nullopt, false, {}}}; // settled as drawn
+        return {NodeRun {0, std::numeric_limits<qsizetype>::max(), std::nullopt, false, {}, {}}}; // settled as drawn
     const std::vector<qsizetype> starts = runStarts(shown, count);
     std::vector<NodeRun> runs(count);
     for (std::size_t k = 0; k < count; ++k) {

@@ -607,8 +607,9 @@ TEST_F(NetworkXML, AReadNetworkOfThousandsOfNodesIsSavedAgainByteForByte)
             // Links reach nodes read before the holder and, through the layer above, after it.
             for (int k = 0; k < 3; ++k)
                 ASSERT_TRUE(network->AddLink(nodes.Item(nodes.Count()), below.Item((i + k * 7) % kWidth + 1)));
-            if (layer < kLayers && i % 50 == 0)
+            if (layer < kLayers && i % 50 == 0) {
                 ASSERT_TRUE(network->AddLink(below.Item(i + 3), nodes.Item(nodes.Count())));
+            }
         }
     }
     const QString written = network->SerializeOutXML();
