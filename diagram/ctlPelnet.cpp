@@ -345,7 +345,7 @@ void ctlPelnet::DrawNetwork(bool bPrint)
         } else {
             ++m_drawings;
             m_shownPicture.network.reset();
-            m_shownPicture.drawnOver.clear();
+            m_shownPicture.linkMark.reset();
             // Over a background picture the marks are drawn whole.
             const bool whole =
                 shown->DrawNetwork(m_picnetwork->canvas(), m_picBackground.isNull() ? &m_shownPicture.drawn : nullptr);
@@ -367,22 +367,29 @@ void ctlPelnet::drawMarks()
         DrawNetwork(false);
 }
 
+bool ctlPelnet::showsDrawingOf(const std::shared_ptr<clsNetwork>& shown) const
+{
+    return !m_drawingHeld && m_shownPicture.network.lock() == shown && m_shownPicture.edits == shown->EditCount()
+           && m_shownPicture.mode == basGlobal::ApplicationMode
+           && m_shownPicture.pictureChanges == m_picnetwork->pictureChanges();
+}
+
 bool ctlPelnet::repaintShownPicture()
 {
     const auto shown = ActiveNetwork();
-    const bool asDrawn = !m_drawingHeld && m_shownPicture.network.lock() == shown
-                         && m_shownPicture.edits == shown->EditCount() && m_shownPicture.mode == basGlobal::ApplicationMode
-                         && m_shownPicture.pictureChanges == m_picnetwork->pictureChanges();
+    std::vector<QRectF> drawnOver;
+    if (m_shownPicture.linkMark)
+        drawnOver.push_back(m_shownPicture.linkMark->box);
     bool repainted = false;
     try {
-        repainted = asDrawn && m_shownPicture.drawn.repaintMarks(shown->markedNodes(), m_picnetwork->canvas(),
-                                                                  m_shownPicture.drawnOver);
+        repainted = showsDrawingOf(shown)
+                    && m_shownPicture.drawn.repaintMarks(shown->markedNodes(), m_picnetwork->canvas(), drawnOver);
     } catch (const RuntimeError&) {
         // drawn whole, which reports it
     }
     if (!repainted)
         return false;
-    m_shownPicture.drawnOver.clear();
+    m_shownPicture.linkMark.reset();
     m_shownPicture.pictureChanges = m_picnetwork->pictureChanges();
     m_picnetwork->update();
     return true;

@@ -191,8 +191,8 @@ public:
     std::shared_ptr<Node> OverDown(float X, float Y);
     std::shared_ptr<Node> OverUp(float X, float Y);
     // The link between enabled nodes nearest the point, within 50 units of its line and 30
-    // of its ends. Outside viewing mode the network is redrawn with the link marked. A hit
-    // clears the selection.
+    // of its ends. A hit clears the selection; outside viewing mode the network is then redrawn
+    // with the link marked.
     std::shared_ptr<Link> OverLink(float X, float Y);
     // While set, told how many nodes or links each hit test looked at (those near the point);
     // not owned.
@@ -399,6 +399,10 @@ private:
     void forEachLinkAt(clsNetwork& shown, float X, float Y, Measure&& measure);
     // The node whose lower (else upper) handle holds the point, the handle drawn lit.
     std::shared_ptr<Node> nodeWithHandleAt(bool lower, float X, float Y);
+    // OverLink, with the link's mark drawn as it says or never (for a press that repaints the
+    // marks at once, which would take the mark away again).
+    enum class LinkMarking { OutsideViewing, Never };
+    std::shared_ptr<Link> linkAt(float X, float Y, LinkMarking marking);
     void abandonGestures();
     void pressOnNode(qint16 Button, qint16 Shift, float X, float Y);
     void trackPointer(float& X, float& Y);
@@ -468,7 +472,8 @@ private:
     // network operations did not send themselves.
     void sendEditToServer();
 
-    // Redraws the network with a found link marked.
+    // Redraws the network with a found link marked; nothing when the canvas shows that link's
+    // mark over the last whole drawing already, the marks as they stand.
     void markLink(QPointF from, QPointF to);
     // Shows the selection marks as they now stand: repainted where they changed while the
     // canvas shows the last whole drawing of the shown network as it stands, else drawn anew.
@@ -476,6 +481,9 @@ private:
     // Repaints the marks changed and what was drawn over the last whole drawing of the shown
     // network since; false, painting nothing, where that does not give its picture.
     bool repaintShownPicture();
+    // The canvas holds the last whole drawing of `shown` as it stands, with at most a link's
+    // mark drawn over it and marks changed since.
+    bool showsDrawingOf(const std::shared_ptr<clsNetwork>& shown) const;
 
     void createMenus();
     void connectMenus();
@@ -540,12 +548,19 @@ private:
     // The last whole drawing of the shown network on the canvas, and what it was drawn from: the
     // network at its edit, in its mode, and the picture as the drawing left it.
     struct ShownPicture {
+        // A found link's mark drawn over the drawing: the link's ends, and a box (twips) that
+        // holds the mark's pixels.
+        struct LinkMark {
+            QPointF from;
+            QPointF to;
+            QRectF box;
+        };
         drawing::DrawnNetwork drawn;
         std::weak_ptr<const clsNetwork> network; // none when the picture is not a whole drawing
         quint64 edits = 0;
         qint16 mode = 0;
         quint64 pictureChanges = 0;
-        std::vector<QRectF> drawnOver; // boxes (twips) of what was drawn over it since
+        std::optional<LinkMark> linkMark; // drawn over it since, the only thing that was
     };
     ShownPicture m_shownPicture;
 

@@ -252,6 +252,11 @@ std::shared_ptr<Node> ctlPelnet::OverUp(float X, float Y)
 
 std::shared_ptr<Link> ctlPelnet::OverLink(float X, float Y)
 {
+    return linkAt(X, Y, LinkMarking::OutsideViewing);
+}
+
+std::shared_ptr<Link> ctlPelnet::linkAt(float X, float Y, LinkMarking marking)
+{
     std::shared_ptr<Link> found;
     drawing::RimLine foundLine;
     std::shared_ptr<clsNetwork> shown;
@@ -276,14 +281,14 @@ std::shared_ptr<Link> ctlPelnet::OverLink(float X, float Y)
             best = distance;
         });
     });
-    // What a hit does, once for the link found last: outside viewing mode the network is redrawn
-    // with the link marked, and in every mode the selection is cleared.
+    // What a hit does, once for the link found last: in every mode the selection is cleared, and
+    // outside viewing mode the network is redrawn with the link marked (the marks as they now stand).
     if (found) {
         trappedVoid(kModule, "OverLink", [&] {
-            if (basGlobal::ApplicationMode != 1)
-                markLink(foundLine.from, foundLine.to);
             Selected.Clear();
             clearSelection(*shown);
+            if (marking == LinkMarking::OutsideViewing && basGlobal::ApplicationMode != 1)
+                markLink(foundLine.from, foundLine.to);
         });
     }
     return found;
@@ -294,6 +299,11 @@ std::shared_ptr<Link> ctlPelnet::OverLink(float X, float Y)
 // marks takes it away.
 void ctlPelnet::markLink(QPointF from, QPointF to)
 {
+    if (const auto& shownMark = m_shownPicture.linkMark; shownMark && shownMark->from == from && shownMark->to == to) {
+        const auto shown = ActiveNetwork();
+        if (showsDrawingOf(shown) && m_shownPicture.drawn.marksAsDrawn(shown->markedNodes()))
+            return;
+    }
     if (!repaintShownPicture())
         DrawNetwork(false);
     const bool overTheDrawing = m_shownPicture.pictureChanges == m_picnetwork->pictureChanges();
@@ -306,9 +316,10 @@ void ctlPelnet::markLink(QPointF from, QPointF to)
     if (overTheDrawing) {
         // The lines' pixels, a pen's width and a pixel of rounding about them.
         const double reach = kMarkOffset * (canvas.DrawWidth() + 2);
-        m_shownPicture.drawnOver.push_back(QRectF(QPointF(std::min(from.x(), to.x()), std::min(y1, y2) - kMarkOffset),
-                                                  QPointF(std::max(from.x(), to.x()), std::max(y1, y2)))
-                                               .adjusted(-reach, -reach, reach, reach));
+        const QRectF box = QRectF(QPointF(std::min(from.x(), to.x()), std::min(y1, y2) - kMarkOffset),
+                                  QPointF(std::max(from.x(), to.x()), std::max(y1, y2)))
+                               .adjusted(-reach, -reach, reach, reach);
+        m_shownPicture.linkMark = ShownPicture::LinkMark {from, to, box};
         m_shownPicture.pictureChanges = m_picnetwork->pictureChanges();
     }
     m_picnetwork->update();

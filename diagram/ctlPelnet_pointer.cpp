@@ -120,7 +120,10 @@ void ctlPelnet::picnetwork_MouseDown(qint16 Button, qint16 Shift, float X, float
         if (OverDown(X, Y) || OverUp(X, Y))
             return;
         NodeFound = OverNode(X, Y);
-        LinkFound = OverLink(X, Y);
+        // A press that selects a node (one on a node outside viewing, with no link or move under
+        // way) repaints the marks: a link's mark would be taken away as soon as drawn.
+        const bool selectsNode = NodeFound && !DisplayOverview && !viewing() && !cbMoveAnchored && !cbLinkAnchored;
+        LinkFound = linkAt(X, Y, selectsNode ? LinkMarking::Never : LinkMarking::OutsideViewing);
         if (DisplayOverview)
             return;
 

@@ -162,6 +162,14 @@ auto DrawnNetwork::changes(const std::vector<std::shared_ptr<Node>>& marked) con
     return changed;
 }
 
+bool DrawnNetwork::marksAsDrawn(const std::vector<std::shared_ptr<Node>>& marked) const
+{
+    if (!m_whole)
+        return false;
+    const auto changed = changes(marked);
+    return changed && changed->empty();
+}
+
 bool DrawnNetwork::repaintMarks(const std::vector<std::shared_ptr<Node>>& marked, platform::Canvas& canvas,
                                 const std::vector<QRectF>& drawnOver)
 {

@@ -42,6 +42,10 @@ public:
     bool repaintMarks(const std::vector<std::shared_ptr<Node>>& marked, platform::Canvas& canvas,
                       const std::vector<QRectF>& drawnOver = {});
 
+    // Whether the drawing is whole and every node has the mark it was drawn or last repainted
+    // with; `marked` as for repaintMarks.
+    bool marksAsDrawn(const std::vector<std::shared_ptr<Node>>& marked) const;
+
     // --- Kept by the drawing as it goes ---
     // Nodes and links are held weakly: what the drawing showed may go.
     struct DrawnLink {

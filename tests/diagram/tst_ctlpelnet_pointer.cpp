@@ -46,6 +46,19 @@ protected:
     std::vector<std::shared_ptr<Node>> clicked;
 };
 
+// Counts the paint events a widget receives while it lives.
+class PaintCount : public QObject {
+public:
+    explicit PaintCount(QWidget& widget) { widget.installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+    int count = 0;
+};
+
 } // namespace
 
 // --- Hit tests -----------------------------------------------------------------------------------
@@ -63,6 +76,11 @@ TEST_F(Pointer, HitTestsFindNodesInsideTheirCirclesAndLinksNearTheirLines)
     EXPECT_EQ(control->OverLink(float(onLink().x()), float(onLink().y()) + 20), link());
     EXPECT_TRUE(control->Selected.isEmpty());
     EXPECT_FALSE(build["B"]->Selected());
+    // The link is marked over the picture of the selection it cleared.
+    const QImage marked = control->picnetwork()->Image();
+    control->DrawNetwork();
+    control->OverLink(float(onLink().x()), float(onLink().y()) + 20);
+    EXPECT_EQ(control->picnetwork()->Image(), marked);
 
     ctlPelnet empty;
     EXPECT_EQ(empty.HorizontalStep(), 0);
@@ -410,7 +428,17 @@ TEST_F(Pointer, PlainClickReplacesTheSelectionAndShiftClickToggles)
     const qsizetype drawings = control->Drawings();
     const QImage plain = control->picnetwork()->Image();
     click(onLink()); // marks the link over the drawing
-    EXPECT_NE(control->picnetwork()->Image(), plain);
+    const QImage marked = control->picnetwork()->Image();
+    EXPECT_NE(marked, plain);
+    {
+        // The link is shown marked already: a click on it again paints nothing.
+        QApplication::processEvents();
+        const PaintCount painted(*control->picnetwork());
+        click(onLink());
+        QApplication::processEvents();
+        EXPECT_EQ(painted.count, 0);
+        EXPECT_EQ(control->picnetwork()->Image(), marked);
+    }
     click(build["A"]);
     EXPECT_EQ(selection(), std::vector<std::shared_ptr<Node>>({build["A"]}));
     click(build["B"], Qt::LeftButton, Qt::ShiftModifier);
