@@ -263,13 +263,13 @@ const std::map<std::string, std::function<void(Session&, Figures&)>>& operations
         {"pointer-editing",
          [](Session& s, Figures& f) {
              moves(s, f, "move (editing, over links)");
-             f["click on a link (editing)"] = medianOf(3, [&](QRandomGenerator& r) {
+             f["click on a link (editing)"] = medianOf(7, [&](QRandomGenerator& r) {
                  return s.click(s.onLink(2 + int(r.bounded(kLayers - 1)), 1 + int(r.bounded(s.perLayer()))));
              });
-             f["select a node (editing)"] = medianOf(3, [&](QRandomGenerator& r) {
+             f["select a node (editing)"] = medianOf(7, [&](QRandomGenerator& r) {
                  return s.click(s.centre(1 + int(r.bounded(kLayers)), 1 + int(r.bounded(s.perLayer()))));
              });
-             f["ctrl: add a node to the selection"] = medianOf(3, [&](QRandomGenerator& r) {
+             f["ctrl: add a node to the selection"] = medianOf(7, [&](QRandomGenerator& r) {
                  return s.click(s.centre(1 + int(r.bounded(kLayers)), 1 + int(r.bounded(s.perLayer()))), Qt::ControlModifier);
              });
          }},
