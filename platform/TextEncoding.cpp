@@ -5,7 +5,7 @@
 #include <cstring>
 
 #if defined(__x86_64__)
-#include <immintrin.h>
+#include <tmmintrin.h>
 #endif
 
 namespace platform::encoding {
@@ -103,59 +103,12 @@ __attribute__((target("ssse3"))) void widenAnsiBlocks(const unsigned char* in, q
     }
     widenAnsiBytes(in + i, count - i, out + i);
 }
-
-// The same, thirty-two bytes at once where the processor has the wider registers: each half
-// of a register looks up its bytes in its own copy of the tables.
-__attribute__((target("avx2"))) void widenAnsiWideBlocks(const unsigned char* in, qsizetype count, char16_t* out)
-{
-    // Low bytes of 0x80..0x8F, of 0x90..0x9F, then their high bytes, each in both halves.
-    alignas(32) unsigned char tables[4][32];
-    for (int i = 0; i < 32; ++i) {
-        tables[0][i] = static_cast<unsigned char>(kHighControls[i % 16]);
-        tables[1][i] = static_cast<unsigned char>(kHighControls[16 + i % 16]);
-        tables[2][i] = static_cast<unsigned char>(kHighControls[i % 16] >> 8);
-        tables[3][i] = static_cast<unsigned char>(kHighControls[16 + i % 16] >> 8);
-    }
-    const __m256i low0 = _mm256_load_si256(reinterpret_cast<const __m256i*>(tables[0]));
-    const __m256i low1 = _mm256_load_si256(reinterpret_cast<const __m256i*>(tables[1]));
-    const __m256i high0 = _mm256_load_si256(reinterpret_cast<const __m256i*>(tables[2]));
-    const __m256i high1 = _mm256_load_si256(reinterpret_cast<const __m256i*>(tables[3]));
-    const __m256i flip = _mm256_set1_epi8(char(0x80));
-    const __m256i none = _mm256_set1_epi8(-1);
-    const __m256i span = _mm256_set1_epi8(0x20);
-    const __m256i nibble = _mm256_set1_epi8(0x0F);
-    const __m256i upperHalf = _mm256_set1_epi8(0x10);
-    qsizetype i = 0;
-    for (; i + 32 <= count; i += 32) {
-        const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
-        // 0x80..0x9F become 0x00..0x1F, every other byte something else.
-        const __m256i shifted = _mm256_xor_si256(bytes, flip);
-        const __m256i looked = _mm256_and_si256(_mm256_cmpgt_epi8(shifted, none), _mm256_cmpgt_epi8(span, shifted));
-        const __m256i index = _mm256_and_si256(bytes, nibble);
-        const __m256i upper = _mm256_cmpeq_epi8(_mm256_and_si256(bytes, upperHalf), upperHalf);
-        const __m256i lowFound = _mm256_blendv_epi8(_mm256_shuffle_epi8(low0, index), _mm256_shuffle_epi8(low1, index), upper);
-        const __m256i highFound = _mm256_blendv_epi8(_mm256_shuffle_epi8(high0, index), _mm256_shuffle_epi8(high1, index), upper);
-        const __m256i low = _mm256_blendv_epi8(bytes, lowFound, looked);
-        const __m256i high = _mm256_and_si256(looked, highFound);
-        // The halves interleave within each 128-bit lane; the lanes are put back in order.
-        const __m256i first = _mm256_unpacklo_epi8(low, high);
-        const __m256i second = _mm256_unpackhi_epi8(low, high);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_permute2x128_si256(first, second, 0x20));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i + 16), _mm256_permute2x128_si256(first, second, 0x31));
-    }
-    widenAnsiBlocks(in + i, count - i, out + i);
-}
 #endif
 
 void widenAnsi(const unsigned char* in, qsizetype count, char16_t* out)
 {
 #if defined(__x86_64__)
-    static const bool wide = __builtin_cpu_supports("avx2");
     static const bool blocks = __builtin_cpu_supports("ssse3");
-    if (wide) {
-        widenAnsiWideBlocks(in, count, out);
-        return;
-    }
     if (blocks) {
         widenAnsiBlocks(in, count, out);
         return;
