@@ -15,11 +15,20 @@
 #include "tests/support/HeldAllocations.h"
 
 #include <QAction>
+#include <QRegularExpression>
 
 using namespace kelvane;
 using namespace kelvane::test;
 
 namespace {
+
+// A network's document without the time it was written at, which two writings a second
+// apart do not share.
+QString written(clsNetwork& network)
+{
+    static const QRegularExpression writtenAt(QStringLiteral("<lastmodified>[^<]*</lastmodified>"));
+    return network.SerializeOutXML().remove(writtenAt);
+}
 
 class Snapshots : public DiagramTest {
 protected:
@@ -85,7 +94,7 @@ TEST_F(Snapshots, ASnapshotHoldsWhatACopyOfTheNetworkHolds)
     control->Change();
     const auto copy = snapshotNetwork(1);
     const auto clone = net.network->Clone(false);
-    EXPECT_EQ(copy->SerializeOutXML(), clone->SerializeOutXML());
+    EXPECT_EQ(written(*copy), written(*clone));
     const auto copiedC = copy->Layers().Item(2)->Nodes().Item(1);
     EXPECT_EQ(copiedC->DOT, 0.75);
     EXPECT_TRUE(copiedC->Answered);
@@ -101,8 +110,8 @@ TEST_F(Snapshots, ASnapshotHoldsWhatACopyOfTheNetworkHolds)
     score->Value = QStringLiteral("4");
     property->Value = QStringLiteral("heavy");
     control->Change();
-    EXPECT_EQ(snapshotNetwork(2)->SerializeOutXML(), net.network->Clone(false)->SerializeOutXML());
-    EXPECT_NE(snapshotNetwork(2)->SerializeOutXML(), copy->SerializeOutXML());
+    EXPECT_EQ(written(*snapshotNetwork(2)), written(*net.network->Clone(false)));
+    EXPECT_NE(written(*snapshotNetwork(2)), written(*copy));
 }
 
 // Each edit's snapshot records the nodes that changed since the one before and shares the rest:
