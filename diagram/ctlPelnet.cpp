@@ -369,12 +369,39 @@ void ctlPelnet::drawMarks()
 
 bool ctlPelnet::showsDrawingOf(const std::shared_ptr<clsNetwork>& shown) const
 {
-    return !m_drawingHeld && m_shownPicture.network.lock() == shown && m_shownPicture.edits == shown->EditCount()
+    return showsDrawingOf(shown, shown->EditCount());
+}
+
+bool ctlPelnet::showsDrawingOf(const std::shared_ptr<clsNetwork>& shown, quint64 edits) const
+{
+    return !m_drawingHeld && m_shownPicture.network.lock() == shown && m_shownPicture.edits == edits
            && m_shownPicture.mode == basGlobal::ApplicationMode
            && m_shownPicture.pictureChanges == m_picnetwork->pictureChanges();
 }
 
 bool ctlPelnet::repaintShownPicture()
+{
+    return showsDrawingOf(ActiveNetwork()) && repaintShownPicture([&](drawing::DrawnNetwork& drawn, const clsNetwork& shown, const std::vector<QRectF>& drawnOver) {
+        return drawn.repaintMarks(shown.markedNodes(), m_picnetwork->canvas(), drawnOver);
+    });
+}
+
+void ctlPelnet::editLooksOf(const std::vector<std::shared_ptr<Node>>& nodes, const std::function<void()>& edit)
+{
+    const auto shown = ActiveNetwork();
+    const quint64 editsBefore = shown->EditCount();
+    Change();
+    edit();
+    const bool repainted =
+        showsDrawingOf(shown, editsBefore)
+        && repaintShownPicture([&](drawing::DrawnNetwork& drawn, const clsNetwork& shown, const std::vector<QRectF>& drawnOver) {
+               return drawn.repaintEdited(nodes, shown.markedNodes(), shown.ShowAnswer, m_picnetwork->canvas(), drawnOver);
+           });
+    if (!repainted)
+        DrawNetwork(false);
+}
+
+bool ctlPelnet::repaintShownPicture(const PictureRepaint& repaint)
 {
     const auto shown = ActiveNetwork();
     std::vector<QRectF> drawnOver;
@@ -382,13 +409,13 @@ bool ctlPelnet::repaintShownPicture()
         drawnOver.push_back(m_shownPicture.linkMark->box);
     bool repainted = false;
     try {
-        repainted = showsDrawingOf(shown)
-                    && m_shownPicture.drawn.repaintMarks(shown->markedNodes(), m_picnetwork->canvas(), drawnOver);
+        repainted = repaint(m_shownPicture.drawn, *shown, drawnOver);
     } catch (const RuntimeError&) {
         // drawn whole, which reports it
     }
     if (!repainted)
         return false;
+    m_shownPicture.edits = shown->EditCount();
     m_shownPicture.linkMark.reset();
     m_shownPicture.pictureChanges = m_picnetwork->pictureChanges();
     m_picnetwork->update();

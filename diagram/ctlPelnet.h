@@ -481,9 +481,21 @@ private:
     // Repaints the marks changed and what was drawn over the last whole drawing of the shown
     // network since; false, painting nothing, where that does not give its picture.
     bool repaintShownPicture();
+    // Takes a snapshot, makes an edit that changes nothing but the looks of `nodes` (their
+    // colour, enabled, fonts, answers) and shows it: repainted where they lie while the canvas
+    // showed the last whole drawing of the shown network as it stood, else drawn anew.
+    void editLooksOf(const std::vector<std::shared_ptr<Node>>& nodes, const std::function<void()>& edit);
     // The canvas holds the last whole drawing of `shown` as it stands, with at most a link's
     // mark drawn over it and marks changed since.
     bool showsDrawingOf(const std::shared_ptr<clsNetwork>& shown) const;
+    // The same, of `shown` as it stood after that many edits.
+    bool showsDrawingOf(const std::shared_ptr<clsNetwork>& shown, quint64 edits) const;
+    // Repaints the last whole drawing of the shown network (which the canvas shows, with what was
+    // drawn over it since: `drawnOver`) as `repaint` does; false, painting nothing, where that
+    // does not give its picture.
+    using PictureRepaint = std::function<bool(drawing::DrawnNetwork& drawn, const clsNetwork& shown,
+                                              const std::vector<QRectF>& drawnOver)>;
+    bool repaintShownPicture(const PictureRepaint& repaint);
 
     void createMenus();
     void connectMenus();

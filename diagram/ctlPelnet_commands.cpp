@@ -117,9 +117,7 @@ void ctlPelnet::mnuNodeColour_Click()
         return;
     trappedVoid(kModule, "mnuNodeColour_Click", [&] {
         const BusyPointer busy;
-        Change();
-        NodeFound->Color = *colour;
-        DrawNetwork(false);
+        editLooksOf({NodeFound}, [&] { NodeFound->Color = *colour; });
         sendEditToServer();
     });
 }
@@ -130,10 +128,8 @@ void ctlPelnet::mnuNodeDisabled_Click()
         return;
     trappedVoid(kModule, "mnuNodeDisabled_Click", [&] {
         const BusyPointer busy;
-        Change();
         // Choosing the item has toggled its check mark, which the menu took from the node.
-        NodeFound->setEnabled(!mnuNodeDisabled->isChecked());
-        DrawNetwork(false);
+        editLooksOf({NodeFound}, [&] { NodeFound->setEnabled(!mnuNodeDisabled->isChecked()); });
         sendEditToServer();
     });
 }

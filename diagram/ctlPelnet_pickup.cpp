@@ -93,9 +93,7 @@ void ctlPelnet::mnuNodeApplyFonts_Click()
         return;
     trappedVoid(kModule, "mnuNodeApplyFonts_Click", [&] {
         const BusyPointer busy;
-        Change();
-        copyLabelStyles(*pickup, *NodeFound);
-        DrawNetwork(false);
+        editLooksOf({NodeFound}, [&] { copyLabelStyles(*pickup, *NodeFound); });
         sendEditToServer();
     });
 }
@@ -107,10 +105,8 @@ void ctlPelnet::mnuNodeApplyAnswers_Click()
         return;
     trappedVoid(kModule, "mnuNodeApplyAnswers_Click", [&] {
         const BusyPointer busy;
-        Change();
         // The node's options are replaced only once the whole new list is made.
-        NodeFound->Answers = answerCopies(*pickup);
-        DrawNetwork(false);
+        editLooksOf({NodeFound}, [&] { NodeFound->Answers = answerCopies(*pickup); });
         sendEditToServer();
     });
 }

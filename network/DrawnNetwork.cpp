@@ -6,8 +6,10 @@
 #include "network/NodeDrawing.h"
 #include "network/NodePlaces.h"
 #include "network/NodeRuns.h"
+#include "network/RequiredNodes.h"
 #include "network/ShownNodes.h"
 
+#include <QScopeGuard>
 #include <algorithm>
 #include <cmath>
 
@@ -32,6 +34,11 @@ public:
         }
     }
     const std::vector<QRectF>& boxes() const { return m_boxes; }
+    // Whether the box lies within one of the boxes painted in.
+    static bool within(const QRectF& box, const std::vector<QRectF>& painted)
+    {
+        return std::any_of(painted.begin(), painted.end(), [&](const QRectF& each) { return each.contains(box); });
+    }
     bool meets(const QRectF& box) const
     {
         return overlap(box, m_around)
@@ -58,15 +65,20 @@ public:
         : m_bandHeight(std::max(height / kMostBands, kLeastBandHeight))
         , m_lists(std::size_t(std::ceil(std::max(height, 0.0) / m_bandHeight)) + 1)
     {
-        for (std::size_t i = 0; i < items.size(); ++i) {
-            const auto [first, last] = bandsOf(items[i].box);
-            if (last - first >= kWideBands) {
-                m_tall.push_back(quint32(i));
-                continue;
-            }
-            for (std::size_t band = first; band <= last; ++band)
-                m_lists[band].push_back(quint32(i));
+        for (std::size_t i = 0; i < items.size(); ++i)
+            add(quint32(i), items[i].box);
+    }
+
+    // The item reaches into the bands of that box as well.
+    void add(quint32 item, const QRectF& box)
+    {
+        const auto [first, last] = bandsOf(box);
+        if (last - first >= kWideBands) {
+            m_tall.push_back(item);
+            return;
         }
+        for (std::size_t band = first; band <= last; ++band)
+            m_lists[band].push_back(item);
     }
 
     // The items whose boxes may meet one of the reach's boxes, in their order.
@@ -123,6 +135,9 @@ void DrawnNetwork::begin(const platform::CanvasState& state, const NetworkGrid& 
     m_linkBands.reset();
     m_nodeBands.reset();
     m_height = height;
+    m_lastNamed = -1;
+    m_nodePlaces.clear();
+    m_linkPlaces.clear();
 }
 
 void DrawnNetwork::finish(bool linksDrawn, const platform::CanvasState& state, QPointF position)
@@ -131,9 +146,12 @@ void DrawnNetwork::finish(bool linksDrawn, const platform::CanvasState& state, Q
     m_end = state;
     m_endPosition = position;
     m_whole = std::all_of(m_nodes.begin(), m_nodes.end(), [](const DrawnNode& each) { return !each.node.expired(); });
-    for (const DrawnNode& drawn : m_nodes) {
+    for (std::size_t place = 0; place < m_nodes.size(); ++place) {
+        const DrawnNode& drawn = m_nodes[place];
         if (drawn.selected)
             m_marked[drawn.node.lock().get()] = {drawn.node, drawn.figureBox};
+        if (drawn.text)
+            m_lastNamed = qsizetype(place);
     }
 }
 
@@ -190,30 +208,8 @@ bool DrawnNetwork::repaintMarks(const std::vector<std::shared_ptr<Node>>& marked
     std::vector<QRectF> boxes = drawnOver;
     for (const Change& each : *changed)
         boxes.push_back(each.figureBox);
-    double area = 0;
-    for (const QRectF& box : boxes)
-        area += box.width() * box.height();
-    if (area > kMostOfTheSurface * canvas.ScaleWidth() * canvas.ScaleHeight())
+    if (!fewAndSmall(boxes, canvas) || !repaintAndRestore(canvas, boxes))
         return false;
-
-    if (!m_linkBands) { // made for the first repaint of the drawing
-        m_linkBands = std::make_unique<Bands>(m_links, m_height);
-        m_nodeBands = std::make_unique<Bands>(m_nodes, m_height);
-    }
-    const platform::CanvasState before = canvas.state();
-    const QPointF position(canvas.CurrentX(), canvas.CurrentY());
-    bool painted = false;
-    try {
-        painted = repaint(canvas, boxes);
-    } catch (...) {
-        canvas.restoreState(before, position);
-        throw;
-    }
-    if (!painted) {
-        canvas.restoreState(before, position);
-        return false;
-    }
-    canvas.restoreState(m_end, m_endPosition);
     for (const Change& each : *changed) {
         if (each.node->Selected())
             m_marked[each.node.get()] = {each.node, each.figureBox};
@@ -221,6 +217,156 @@ bool DrawnNetwork::repaintMarks(const std::vector<std::shared_ptr<Node>>& marked
             m_marked.erase(each.node.get());
     }
     return true;
+}
+
+bool DrawnNetwork::repaintEdited(const std::vector<std::shared_ptr<Node>>& edited,
+                                 const std::vector<std::shared_ptr<Node>>& marked, bool networkShowsAnswers,
+                                 platform::Canvas& canvas, const std::vector<QRectF>& drawnOver)
+{
+    if (!m_whole || captionsShown(networkShowsAnswers) || !marksAsDrawn(marked))
+        return false;
+    indexPlaces();
+    // Each node edited as it is drawn now, in its cell, with the links to and from it.
+    struct Edited {
+        qsizetype place;
+        DrawnNode now;
+    };
+    std::vector<Edited> nodes;
+    std::vector<std::size_t> links;
+    NodePlaces places;
+    RequiredNodes noneAsked; // no caption is shown, so none is asked about
+    for (const auto& node : edited) {
+        const auto found = m_nodePlaces.find(node.get());
+        const auto layer = node->Layer.lock();
+        if (found == m_nodePlaces.end() || !layer || hiddenInThisMode(*node) || found->second >= m_lastNamed
+            || std::size_t(found->second) + 1 == m_nodes.size())
+            return false;
+        const DrawnNode& drawn = m_nodes[std::size_t(found->second)];
+        const GridCell cell = cellOf(*m_grid, places, *layer, *node);
+        if (cell.centre != drawn.cell.centre || cell.radius() != drawn.cell.radius())
+            return false;
+        DrawnNode now {node, cell, std::nullopt, drawn.selected, drawn.figureBox, drawn.figureBox};
+        if (node->Enabled())
+            now.text = settleNodeText(node, networkShowsAnswers, noneAsked);
+        nodes.push_back({found->second, std::move(now)});
+        const auto its = linksOf(*node);
+        if (!its)
+            return false;
+        links.insert(links.end(), its->begin(), its->end());
+    }
+    std::sort(links.begin(), links.end());
+    links.erase(std::unique(links.begin(), links.end()), links.end());
+    std::vector<QRectF> boxes = drawnOver;
+    for (const Edited& each : nodes)
+        boxes.push_back(m_nodes[std::size_t(each.place)].box);
+    for (const std::size_t link : links)
+        boxes.push_back(m_links[link].box);
+    if (!fewAndSmall(boxes, canvas))
+        return false;
+
+    // Taken as drawn now; what the nodes paint is found as they are painted, and painted as well
+    // where it reaches beyond what was. Unless the repaint is done, what was taken as drawn is
+    // not what the picture shows.
+    auto retire = qScopeGuard([&] { m_whole = false; });
+    for (const std::size_t link : links) {
+        DrawnLink& drawn = m_links[link];
+        const auto holder = drawn.holder.lock();
+        const auto evidence = drawn.link.lock();
+        if (!holder || !evidence || !evidence->ConnectionTo)
+            return false;
+        drawn.dotted = !(evidence->ConnectionTo->Enabled() && holder->Enabled());
+    }
+    std::unordered_map<qsizetype, QRectF> painted;
+    for (Edited& each : nodes) {
+        each.now.box |= m_nodes[std::size_t(each.place)].box; // found where it was, for now
+        m_nodes[std::size_t(each.place)] = each.now;
+        painted[each.place] = each.now.figureBox;
+    }
+    if (!repaintAndRestore(canvas, boxes, &painted))
+        return false;
+    std::vector<QRectF> beyond;
+    for (const auto& [place, box] : painted) {
+        m_nodes[std::size_t(place)].box = box;
+        m_nodeBands->add(quint32(place), box);
+        if (!Reach::within(box, boxes))
+            beyond.push_back(box);
+    }
+    if (!beyond.empty() && !repaintAndRestore(canvas, beyond))
+        return false;
+    retire.dismiss();
+    return true;
+}
+
+bool DrawnNetwork::fewAndSmall(const std::vector<QRectF>& boxes, const platform::Canvas& canvas)
+{
+    if (boxes.size() > kMostBoxes)
+        return false;
+    double area = 0;
+    for (const QRectF& box : boxes)
+        area += box.width() * box.height();
+    return area <= kMostOfTheSurface * canvas.ScaleWidth() * canvas.ScaleHeight();
+}
+
+bool DrawnNetwork::repaintAndRestore(platform::Canvas& canvas, const std::vector<QRectF>& boxes,
+                                     std::unordered_map<qsizetype, QRectF>* painted)
+{
+    if (!m_linkBands) { // made for the first repaint of the drawing
+        m_linkBands = std::make_unique<Bands>(m_links, m_height);
+        m_nodeBands = std::make_unique<Bands>(m_nodes, m_height);
+    }
+    const platform::CanvasState before = canvas.state();
+    const QPointF position(canvas.CurrentX(), canvas.CurrentY());
+    bool done = false;
+    try {
+        done = repaint(canvas, boxes, painted);
+    } catch (...) {
+        canvas.restoreState(before, position);
+        throw;
+    }
+    if (!done) {
+        canvas.restoreState(before, position);
+        return false;
+    }
+    canvas.restoreState(m_end, m_endPosition);
+    return true;
+}
+
+void DrawnNetwork::indexPlaces()
+{
+    if (!m_nodePlaces.empty() || m_nodes.empty())
+        return;
+    m_nodePlaces.reserve(m_nodes.size());
+    for (std::size_t place = 0; place < m_nodes.size(); ++place)
+        m_nodePlaces.emplace(m_nodes[place].node.lock().get(), qsizetype(place));
+    m_linkPlaces.reserve(m_links.size());
+    for (std::size_t place = 0; place < m_links.size(); ++place)
+        m_linkPlaces.emplace(m_links[place].link.lock().get(), place);
+}
+
+std::optional<std::vector<std::size_t>> DrawnNetwork::linksOf(const Node& node) const
+{
+    std::vector<std::size_t> found;
+    const auto add = [&](const std::shared_ptr<Link>& link) {
+        if (const auto drawn = m_linkPlaces.find(link.get()); drawn != m_linkPlaces.end())
+            found.push_back(drawn->second);
+        return found.size() <= kMostBoxes;
+    };
+    for (const auto& link : node.Links()) {
+        if (!add(link))
+            return std::nullopt;
+    }
+    if (node.Parents().Count() > qsizetype(kMostBoxes))
+        return std::nullopt;
+    for (const auto& weakParent : node.Parents()) {
+        const auto parent = weakParent.lock();
+        if (!parent)
+            continue;
+        for (const auto& link : parent->Links()) {
+            if (link && link->ConnectionTo.get() == &node && !add(link))
+                return std::nullopt;
+        }
+    }
+    return found;
 }
 
 // Whether a link's bevels swap: both its ends marked in the drawing and not now, or the other
@@ -248,7 +394,8 @@ bool DrawnNetwork::linkBevelsChange(const std::vector<Change>& changed) const
 // What the drawing painted across the boxes, in its order, as the drawing's properties stood
 // for each: the background, the links, then the nodes; box by box, each clipped to a rectangle.
 // False for a node or link gone since.
-bool DrawnNetwork::repaint(platform::Canvas& canvas, const std::vector<QRectF>& boxes) const
+bool DrawnNetwork::repaint(platform::Canvas& canvas, const std::vector<QRectF>& boxes,
+                           std::unordered_map<qsizetype, QRectF>* nodeBoxes) const
 {
     struct LinkAcross {
         std::size_t index;
@@ -299,8 +446,11 @@ bool DrawnNetwork::repaint(platform::Canvas& canvas, const std::vector<QRectF>& 
                 const NodeRun run {qsizetype(place), qsizetype(place) + 1, std::nullopt, false, {}, {}};
                 run.begin(within, m_linksDrawn);
                 drawNodeFigure(within, *node, drawn.cell.centre, drawn.cell.radius(), m_overview);
+                QRectF box = drawn.figureBox;
                 if (drawn.text)
-                    drawNodeText(within, *node, drawn.cell.centre, *drawn.text);
+                    box |= drawNodeText(within, *node, drawn.cell.centre, *drawn.text);
+                if (nodeBoxes && nodeBoxes->contains(qsizetype(place)))
+                    (*nodeBoxes)[qsizetype(place)] = box;
             }
         });
         if (!painted)

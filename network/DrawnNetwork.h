@@ -42,6 +42,17 @@ public:
     bool repaintMarks(const std::vector<std::shared_ptr<Node>>& marked, platform::Canvas& canvas,
                       const std::vector<QRectF>& drawnOver = {});
 
+    // Repaints, on the canvas that shows the drawing, the nodes of `edited` as they stand now, with
+    // the links to and from them, after an edit that changed nothing but their own looks (colour,
+    // enabled, fonts, answers), and takes them as drawn; `marked` and `drawnOver` as for
+    // repaintMarks, the marks as drawn. False, painting nothing, where that would not give the
+    // picture of a whole drawing, or not cheaply: the marks changed, captions may show (they
+    // follow other nodes' answers), a node edited is not drawn in its cell any more, or is the last
+    // node drawn or named (its text leaves the drawing properties), or as for repaintMarks.
+    bool repaintEdited(const std::vector<std::shared_ptr<Node>>& edited,
+                       const std::vector<std::shared_ptr<Node>>& marked, bool networkShowsAnswers,
+                       platform::Canvas& canvas, const std::vector<QRectF>& drawnOver = {});
+
     // Whether the drawing is whole and every node has the mark it was drawn or last repainted
     // with; `marked` as for repaintMarks.
     bool marksAsDrawn(const std::vector<std::shared_ptr<Node>>& marked) const;
@@ -97,7 +108,21 @@ private:
     };
     std::optional<std::vector<Change>> changes(const std::vector<std::shared_ptr<Node>>& marked) const;
     bool linkBevelsChange(const std::vector<Change>& changed) const;
-    bool repaint(platform::Canvas& canvas, const std::vector<QRectF>& boxes) const;
+    // Whether the boxes may be repainted: few enough, and over less than most of the surface.
+    static bool fewAndSmall(const std::vector<QRectF>& boxes, const platform::Canvas& canvas);
+    // Paints the boxes as repaint does, then leaves the canvas as the drawing left it; false,
+    // with the canvas as it was, where repaint is.
+    bool repaintAndRestore(platform::Canvas& canvas, const std::vector<QRectF>& boxes,
+                           std::unordered_map<qsizetype, QRectF>* nodeBoxes = nullptr);
+    // `nodeBoxes`: for the places it holds, the box each of those nodes painted.
+    bool repaint(platform::Canvas& canvas, const std::vector<QRectF>& boxes,
+                 std::unordered_map<qsizetype, QRectF>* nodeBoxes = nullptr) const;
+    // The places of the nodes drawn, and the places of the links drawn, from the first edit
+    // repainted on.
+    void indexPlaces();
+    // The places of the links drawn from and to the node, as far as they are drawn; none where
+    // there are more than repaints take.
+    std::optional<std::vector<std::size_t>> linksOf(const Node& node) const;
 
     bool m_whole = false;
     bool m_linksDrawn = false;
@@ -113,7 +138,10 @@ private:
     // The links and nodes by the bands of the surface their boxes reach into, from the first
     // repaint of a whole drawing on.
     std::unique_ptr<const Bands> m_linkBands;
-    std::unique_ptr<const Bands> m_nodeBands;
+    std::unique_ptr<Bands> m_nodeBands;
+    qsizetype m_lastNamed = -1; // the place of the last node drawn with its text
+    std::unordered_map<const Node*, qsizetype> m_nodePlaces;
+    std::unordered_map<const Link*, std::size_t> m_linkPlaces;
 };
 
 } // namespace drawing

@@ -119,9 +119,16 @@ TEST_F(Commands, ColourComesFromTheDialogAndACancelChangesNothing)
 
 TEST_F(Commands, DisabledSwitchesTheNodeEachTimeItIsChosen)
 {
+    control->DrawNetwork();
+    const qsizetype drawings = control->Drawings();
     choose(build["A"], control->mnuNodeDisabled);
     EXPECT_FALSE(build["A"]->Enabled());
     EXPECT_TRUE(control->mnuNodeDisabled->isChecked());
+    // Repainted where the node and its link lie, as a whole drawing shows it.
+    EXPECT_EQ(control->Drawings(), drawings);
+    const QImage repainted = control->picnetwork()->Image();
+    control->DrawNetwork();
+    EXPECT_EQ(control->picnetwork()->Image(), repainted);
     choose(build["A"], control->mnuNodeDisabled);
     EXPECT_TRUE(build["A"]->Enabled());
     EXPECT_EQ(snapshots(), 2);

@@ -78,6 +78,26 @@ protected:
         link->DOT = 0.5;
     }
 
+    // 200 nodes with names of two lines reaching high and low, some answered, disabled or
+    // external, each above the first layer linked to one below.
+    void addFindings()
+    {
+        for (int i = 0; i < 200; ++i) {
+            const auto node = namedNode(qint16(1 + i % 4), QStringLiteral("Finding %1 \u01FA\u1EE0\rline gy\u0323\u0303").arg(i));
+            if (i % 7 == 0)
+                node->setAnswer((i % 3) / 2.0);
+            node->setEnabled(i % 13 != 0);
+            node->setExternal(i % 17 == 0);
+        }
+        const auto& layers = network.Layers();
+        for (qint32 layer = 2; layer <= layers.Count(); ++layer) {
+            const auto& nodes = layers.Item(layer)->Nodes();
+            const auto& below = layers.Item(layer - 1)->Nodes();
+            for (qsizetype i = 1; i <= nodes.Count(); ++i)
+                addLink(nodes.Item(i), below.Item((i * 5) % below.Count() + 1))->DOT = double(i % 11) / 10.0;
+        }
+    }
+
     // So many nodes, every fifth disabled, every third selected, half of them linked, that they
     // are drawn in runs side by side.
     void addCrowd(int count)
@@ -239,11 +259,12 @@ void expectTheSamePicture(clsNetwork& network, QSize size)
     EXPECT_EQ(differing, 0) << "pixels that differ between the layers laid over each other and drawing in turn";
 }
 
-// Draws the network whole keeping what it painted where, changes its marks and repaints
-// them: where that is done, the picture, drawing properties and position are those of a whole
+// Draws the network whole keeping what it painted where, changes it and repaints as `repaint`
+// does: where that is done, the picture, drawing properties and position are those of a whole
 // drawing of the network as it now stands.
-bool marksRepaintedAsDrawnWhole(clsNetwork& network, QSize size, const std::function<void()>& changeMarks,
-                                const std::vector<QLineF>& drawnOver = {})
+using Repaint = std::function<bool(drawing::DrawnNetwork&, platform::Canvas&, const std::vector<QRectF>& drawnOver)>;
+bool repaintedAsDrawnWhole(clsNetwork& network, QSize size, const std::function<void()>& change,
+                           const Repaint& repaint, const std::vector<QLineF>& drawnOver = {})
 {
     QImage image(size, QImage::Format_RGB32);
     QPainter painter(&image);
@@ -252,13 +273,13 @@ bool marksRepaintedAsDrawnWhole(clsNetwork& network, QSize size, const std::func
     canvas.Cls();
     drawing::DrawnNetwork drawn;
     EXPECT_TRUE(network.DrawNetwork(canvas, &drawn));
-    changeMarks();
+    change();
     std::vector<QRectF> boxes;
     for (const QLineF& line : drawnOver) {
         canvas.Line(line.x1(), line.y1(), line.x2(), line.y2(), 0);
         boxes.push_back(QRectF(line.p1(), line.p2()).normalized().adjusted(-30, -30, 30, 30));
     }
-    if (!drawn.repaintMarks(network.markedNodes(), canvas, boxes))
+    if (!repaint(drawn, canvas, boxes))
         return false;
     const Drawn whole = drawOn<platform::PainterCanvas>(network, size);
     EXPECT_TRUE(canvas.state() == whole.state);
@@ -268,8 +289,29 @@ bool marksRepaintedAsDrawnWhole(clsNetwork& network, QSize size, const std::func
     for (int y = 0; y < size.height(); ++y)
         for (int x = 0; x < size.width(); ++x)
             differing += image.pixel(x, y) != whole.image.pixel(x, y);
-    EXPECT_EQ(differing, 0) << "pixels that differ between the marks repainted and a whole drawing";
+    EXPECT_EQ(differing, 0) << "pixels that differ between the repaint and a whole drawing";
     return true;
+}
+
+bool marksRepaintedAsDrawnWhole(clsNetwork& network, QSize size, const std::function<void()>& changeMarks,
+                                const std::vector<QLineF>& drawnOver = {})
+{
+    return repaintedAsDrawnWhole(
+        network, size, changeMarks,
+        [&](drawing::DrawnNetwork& drawn, platform::Canvas& canvas, const std::vector<QRectF>& boxes) {
+            return drawn.repaintMarks(network.markedNodes(), canvas, boxes);
+        },
+        drawnOver);
+}
+
+// The same for an edit of the looks of `edited` alone.
+bool editRepaintedAsDrawnWhole(clsNetwork& network, QSize size, const std::vector<std::shared_ptr<Node>>& edited,
+                               const std::function<void()>& edit)
+{
+    return repaintedAsDrawnWhole(network, size, edit,
+                                 [&](drawing::DrawnNetwork& drawn, platform::Canvas& canvas, const std::vector<QRectF>& boxes) {
+                                     return drawn.repaintEdited(edited, network.markedNodes(), network.ShowAnswer, canvas, boxes);
+                                 });
 }
 
 } // namespace
@@ -391,20 +433,8 @@ TEST_F(DrawingPictures, MarksRepaintedWhereTheyChangedGiveThePictureOfAWholeDraw
     // Bands, grooves, dotted links and nodes, marks, captions and names of several lines (with
     // glyphs reaching high and low), in every mode; then crowded far beyond a pixel a node,
     // drawn in runs side by side.
-    for (int i = 0; i < 200; ++i) {
-        const auto node = namedNode(qint16(1 + i % 4), QStringLiteral("Finding %1 \u01FA\u1EE0\rline gy\u0323\u0303").arg(i));
-        if (i % 7 == 0)
-            node->setAnswer((i % 3) / 2.0);
-        node->setEnabled(i % 13 != 0);
-        node->setExternal(i % 17 == 0);
-    }
+    addFindings();
     const auto& layers = network.Layers();
-    for (qint32 layer = 2; layer <= layers.Count(); ++layer) {
-        const auto& nodes = layers.Item(layer)->Nodes();
-        const auto& below = layers.Item(layer - 1)->Nodes();
-        for (qsizetype i = 1; i <= nodes.Count(); ++i)
-            addLink(nodes.Item(i), below.Item((i * 5) % below.Count() + 1))->DOT = double(i % 11) / 10.0;
-    }
     const auto node = [&](qint32 layer, qsizetype i) -> std::shared_ptr<Node> { return layers.Item(layer)->Nodes().Item(i); };
     const auto select = [&](qint32 layer, qsizetype i, bool on) {
         return [=] { node(layer, i)->setSelected(on); };
@@ -454,4 +484,46 @@ TEST_F(DrawingPictures, MarksRepaintedWhereTheyChangedGiveThePictureOfAWholeDraw
             repainted += marksRepaintedAsDrawnWhole(network, QSize(200, 120), select(1 + i % 4, i, !node(1 + i % 4, i)->Selected()));
         EXPECT_GE(repainted, 2);
     }
+}
+
+TEST_F(DrawingPictures, TheLooksOfANodeEditedAreRepaintedAsAWholeDrawingGivesThem)
+{
+    addFindings();
+    const auto& layers = network.Layers();
+    const auto node = [&](qint32 layer, qsizetype i) -> std::shared_ptr<Node> { return layers.Item(layer)->Nodes().Item(i); };
+    const auto holder = node(2, 3); // holds a link, and nodes of the third layer link to it
+    const auto& second = layers.Item(2)->Nodes();
+    const auto disabled = *std::find_if(second.begin(), second.end(), [](const auto& each) { return !each->Enabled(); });
+    const QSize size(640, 400);
+    basGlobal::ApplicationMode = 0;
+    for (const bool overview : {false, true}) {
+        network.Overview = overview;
+        EXPECT_TRUE(editRepaintedAsDrawnWhole(network, size, {holder}, [&] { holder->Color = platform::colours::rgb(200, 30, 30); }));
+        // Its links dotted, its name gone; then back.
+        EXPECT_TRUE(editRepaintedAsDrawnWhole(network, size, {holder}, [&] { holder->setEnabled(false); }));
+        EXPECT_TRUE(editRepaintedAsDrawnWhole(network, size, {holder}, [&] { holder->setEnabled(true); }));
+        // A name that now reaches beyond what the node painted before.
+        EXPECT_TRUE(editRepaintedAsDrawnWhole(network, size, {disabled}, [&] {
+            disabled->setEnabled(true);
+            disabled->Name()->Font()->Size = 14;
+        }));
+        disabled->setEnabled(false);
+    }
+    network.Overview = false;
+    // A marked node keeps its marks.
+    holder->setSelected(true);
+    EXPECT_TRUE(editRepaintedAsDrawnWhole(network, size, {holder}, [&] { holder->Name()->ForeColor = platform::colours::rgb(0, 0, 255); }));
+    holder->setSelected(false);
+
+    // Drawn whole: the last node drawn, whose name leaves the drawing properties; a node hidden
+    // by the edit in the viewer; captions, which follow the answers of other nodes.
+    const auto last = node(4, layers.Item(4)->Nodes().Count());
+    EXPECT_FALSE(editRepaintedAsDrawnWhole(network, size, {last}, [&] { last->Color = platform::colours::rgb(1, 2, 3); }));
+    basGlobal::ApplicationMode = 1;
+    network.ShowAnswer = false;
+    EXPECT_TRUE(editRepaintedAsDrawnWhole(network, size, {holder}, [&] { holder->Color = platform::colours::rgb(7, 7, 7); }));
+    EXPECT_FALSE(editRepaintedAsDrawnWhole(network, size, {holder}, [&] { holder->setEnabled(false); }));
+    holder->setEnabled(true);
+    network.ShowAnswer = true;
+    EXPECT_FALSE(editRepaintedAsDrawnWhole(network, size, {holder}, [&] { holder->Color = platform::colours::rgb(9, 9, 9); }));
 }
