@@ -383,12 +383,14 @@ const std::map<std::string, std::function<void(Session&, Figures&)>>& operations
         {"edits",
          [](Session& s, Figures& f) {
              std::vector<double> times;
+             std::vector<double> clicks;
              const int edits = qEnvironmentVariableIsSet("BENCH_EDITS") ? qEnvironmentVariableIntValue("BENCH_EDITS") : 40;
              for (int i = 0; i < edits; ++i) {
-                 findNode(s, 1 + i % kLayers);
+                 clicks.push_back(s.click(s.centre(1 + i % kLayers, s.perLayer() / 2)));
                  times.push_back(s.trigger(s.control->mnuNodeDisabled));
              }
              f["edit (disable a node, node menu), median"] = median(times);
+             f["click on a node after an edit, median"] = median(clicks);
              f["edit, slowest"] = *std::max_element(times.begin(), times.end());
              f["resident after the edits (MB)"] = memoryMB("VmRSS");
          }},

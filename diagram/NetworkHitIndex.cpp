@@ -44,7 +44,7 @@ bool linkBoxHolds(const drawing::RimLine& line, float X, float Y)
     return !(X < left || X > right || Y < top || Y > bottom);
 }
 
-std::shared_ptr<const NetworkHitIndex> NetworkHitIndex::layOut(clsNetwork& network, double scaleWidth, double scaleHeight)
+std::shared_ptr<NetworkHitIndex> NetworkHitIndex::layOut(clsNetwork& network, double scaleWidth, double scaleHeight)
 {
     std::shared_ptr<NetworkHitIndex> index(new NetworkHitIndex);
     index->m_network = &network;
@@ -196,6 +196,11 @@ void NetworkHitIndex::sortIntoStrips()
     std::vector<quint32> filled(m_stripStarts.begin(), m_stripStarts.end() - 1);
     for (std::size_t i = 0; i < m_links.size(); ++i)
         eachStrip(m_links[i], [&](std::size_t strip) { m_stripLinks[filled[strip]++] = quint32(i); });
+}
+
+void NetworkHitIndex::takeEditsOfLooks(const clsNetwork& network)
+{
+    m_edits = network.EditCount();
 }
 
 bool NetworkHitIndex::describes(const clsNetwork& network, double scaleWidth, double scaleHeight) const

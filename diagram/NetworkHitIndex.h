@@ -55,7 +55,7 @@ public:
     // link or evidence node, a node outside the layer that holds it, a place beyond the
     // surface's arithmetic) gets an index that is not complete(): the tests then walk the
     // network node by node, meeting those where the walk comes to them.
-    static std::shared_ptr<const NetworkHitIndex> layOut(clsNetwork& network, double scaleWidth, double scaleHeight);
+    static std::shared_ptr<NetworkHitIndex> layOut(clsNetwork& network, double scaleWidth, double scaleHeight);
 
     bool complete() const { return m_complete; }
 
@@ -63,6 +63,9 @@ public:
     // same layers in the same order, with the same numbers and node counts), on a surface of
     // this size.
     bool describes(const clsNetwork& network, double scaleWidth, double scaleHeight) const;
+    // Takes the network's edits since the layout as edits that moved nothing: the looks of
+    // nodes alone, with the same nodes shown in the same cells and the same links.
+    void takeEditsOfLooks(const clsNetwork& network);
 
     // The nodes whose cells lie within a row and a column of the point, in walk order;
     // nothing when one of them is no longer where it was laid out.

@@ -390,6 +390,10 @@ void ctlPelnet::editLooksOf(const std::vector<std::shared_ptr<Node>>& nodes, con
 {
     const auto shown = ActiveNetwork();
     const quint64 editsBefore = shown->EditCount();
+    // The edit drops the hit tests' layout; one repainted in place moved nothing.
+    const auto layout = m_hitIndex && m_hitIndex->describes(*shown, m_picnetwork->ScaleWidth(), m_picnetwork->ScaleHeight())
+                            ? m_hitIndex
+                            : nullptr;
     Change();
     edit();
     const bool repainted =
@@ -397,8 +401,14 @@ void ctlPelnet::editLooksOf(const std::vector<std::shared_ptr<Node>>& nodes, con
         && repaintShownPicture([&](drawing::DrawnNetwork& drawn, const clsNetwork& shown, const std::vector<QRectF>& drawnOver) {
                return drawn.repaintEdited(nodes, shown.markedNodes(), shown.ShowAnswer, m_picnetwork->canvas(), drawnOver);
            });
-    if (!repainted)
+    if (!repainted) {
         DrawNetwork(false);
+        return;
+    }
+    if (layout && !m_hitIndex) {
+        layout->takeEditsOfLooks(*shown);
+        m_hitIndex = layout;
+    }
 }
 
 bool ctlPelnet::repaintShownPicture(const PictureRepaint& repaint)

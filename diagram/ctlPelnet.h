@@ -552,7 +552,7 @@ private:
     QImage m_imgSplash;     // imgSplash's picture
     QImage m_picBackground; // picBackground's picture
     std::shared_ptr<Node> m_movingNode; // the node of node move mode
-    std::shared_ptr<const NetworkHitIndex> m_hitIndex; // dropped by edits
+    std::shared_ptr<NetworkHitIndex> m_hitIndex; // dropped by edits
     HitTestObserver* m_hitTestObserver = nullptr;
     bool m_drawingHeld = false;
     bool m_drawingWanted = false; // asked for while held

@@ -4,6 +4,7 @@
 
 #include "answercontrols/Circle.h"
 #include "answercontrols/Twips.h"
+#include "diagram/HitTestObserver.h"
 #include "diagram/doubles/ScriptedServerSession.h"
 #include "model/Link.h"
 #include "platform/Colours.h"
@@ -119,16 +120,27 @@ TEST_F(Commands, ColourComesFromTheDialogAndACancelChangesNothing)
 
 TEST_F(Commands, DisabledSwitchesTheNodeEachTimeItIsChosen)
 {
+    struct Layouts : HitTestObserver {
+        void looked(qsizetype) override {}
+        void laidOut() override { ++count; }
+        int count = 0;
+    } layouts;
+    control->setHitTestObserver(&layouts);
     control->DrawNetwork();
     const qsizetype drawings = control->Drawings();
     choose(build["A"], control->mnuNodeDisabled);
     EXPECT_FALSE(build["A"]->Enabled());
     EXPECT_TRUE(control->mnuNodeDisabled->isChecked());
-    // Repainted where the node and its link lie, as a whole drawing shows it.
+    // Repainted where the node and its link lie, as a whole drawing shows it; nothing moved, so
+    // the hit tests' layout holds.
     EXPECT_EQ(control->Drawings(), drawings);
     const QImage repainted = control->picnetwork()->Image();
     control->DrawNetwork();
     EXPECT_EQ(control->picnetwork()->Image(), repainted);
+    const int laidOut = layouts.count;
+    click(build["C"]);
+    EXPECT_EQ(layouts.count, laidOut);
+    control->setHitTestObserver(nullptr);
     choose(build["A"], control->mnuNodeDisabled);
     EXPECT_TRUE(build["A"]->Enabled());
     EXPECT_EQ(snapshots(), 2);
