@@ -150,6 +150,21 @@ void NarratorButtonSet::load(const std::vector<std::shared_ptr<Node>>& nodes)
         bind(Last, count());
 }
 
+bool NarratorButtonSet::standsFor(const std::vector<std::shared_ptr<Node>>& nodes) const
+{
+    if (nodes.size() != m_nodes.size())
+        return false;
+    // The same node, or none for none: the same owner, without taking hold of it.
+    const auto sameNode = [](const std::weak_ptr<Node>& kept, const std::shared_ptr<Node>& node) {
+        return !kept.owner_before(node) && !node.owner_before(kept);
+    };
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        if (!sameNode(m_nodes[i], nodes[i]) || (nodes[i] && nodes[i]->Button != &m_handles[i]))
+            return false;
+    }
+    return true;
+}
+
 void NarratorButtonSet::unload()
 {
     for (std::size_t i = 0; i < m_nodes.size(); ++i) {

@@ -386,29 +386,50 @@ bool ctlPelnet::repaintShownPicture()
     });
 }
 
-void ctlPelnet::editLooksOf(const std::vector<std::shared_ptr<Node>>& nodes, const std::function<void()>& edit)
+auto ctlPelnet::editStart() -> EditStart
 {
     const auto shown = ActiveNetwork();
-    const quint64 editsBefore = shown->EditCount();
-    // The edit drops the hit tests' layout; one repainted in place moved nothing.
-    const auto layout = m_hitIndex && m_hitIndex->describes(*shown, m_picnetwork->ScaleWidth(), m_picnetwork->ScaleHeight())
-                            ? m_hitIndex
-                            : nullptr;
-    Change();
-    edit();
-    const bool repainted =
-        showsDrawingOf(shown, editsBefore)
-        && repaintShownPicture([&](drawing::DrawnNetwork& drawn, const clsNetwork& shown, const std::vector<QRectF>& drawnOver) {
-               return drawn.repaintEdited(nodes, shown.markedNodes(), shown.ShowAnswer, m_picnetwork->canvas(), drawnOver);
-           });
-    if (!repainted) {
+    const bool laidOut = m_hitIndex && m_hitIndex->describes(*shown, m_picnetwork->ScaleWidth(), m_picnetwork->ScaleHeight());
+    return {shown, shown->EditCount(), laidOut ? m_hitIndex : nullptr};
+}
+
+void ctlPelnet::showEdit(const EditStart& start, const PictureRepaint& repaint, bool layoutHolds)
+{
+    if (!(ActiveNetwork() == start.shown && showsDrawingOf(start.shown, start.edits) && repaintShownPicture(repaint))) {
         DrawNetwork(false);
         return;
     }
-    if (layout && !m_hitIndex) {
-        layout->takeEditsOfLooks(*shown);
-        m_hitIndex = layout;
+    if (layoutHolds && start.layout && !m_hitIndex) {
+        start.layout->takeEditsOfLooks(*start.shown);
+        m_hitIndex = start.layout;
     }
+}
+
+void ctlPelnet::editLooksOf(const std::vector<std::shared_ptr<Node>>& nodes, const std::function<void()>& edit)
+{
+    const EditStart start = editStart();
+    Change();
+    edit();
+    showEdit(
+        start,
+        [&](drawing::DrawnNetwork& drawn, const clsNetwork& shown, const std::vector<QRectF>& drawnOver) {
+            return drawn.repaintEdited(nodes, shown.markedNodes(), shown.ShowAnswer, m_picnetwork->canvas(), drawnOver);
+        },
+        true);
+}
+
+void ctlPelnet::showLinksEditOf(const std::shared_ptr<Node>& holder, const EditStart& start)
+{
+    if (!holder) {
+        DrawNetwork(false);
+        return;
+    }
+    showEdit(
+        start,
+        [&](drawing::DrawnNetwork& drawn, const clsNetwork& shown, const std::vector<QRectF>& drawnOver) {
+            return drawn.repaintLinksOf(holder, shown.markedNodes(), shown.ShowAnswer, m_picnetwork->canvas(), drawnOver);
+        },
+        false);
 }
 
 bool ctlPelnet::repaintShownPicture(const PictureRepaint& repaint)

@@ -481,21 +481,35 @@ private:
     // Repaints the marks changed and what was drawn over the last whole drawing of the shown
     // network since; false, painting nothing, where that does not give its picture.
     bool repaintShownPicture();
-    // Takes a snapshot, makes an edit that changes nothing but the looks of `nodes` (their
-    // colour, enabled, fonts, answers) and shows it: repainted where they lie while the canvas
-    // showed the last whole drawing of the shown network as it stood, else drawn anew.
-    void editLooksOf(const std::vector<std::shared_ptr<Node>>& nodes, const std::function<void()>& edit);
-    // The canvas holds the last whole drawing of `shown` as it stands, with at most a link's
-    // mark drawn over it and marks changed since.
-    bool showsDrawingOf(const std::shared_ptr<clsNetwork>& shown) const;
-    // The same, of `shown` as it stood after that many edits.
-    bool showsDrawingOf(const std::shared_ptr<clsNetwork>& shown, quint64 edits) const;
     // Repaints the last whole drawing of the shown network (which the canvas shows, with what was
     // drawn over it since: `drawnOver`) as `repaint` does; false, painting nothing, where that
     // does not give its picture.
     using PictureRepaint = std::function<bool(drawing::DrawnNetwork& drawn, const clsNetwork& shown,
                                               const std::vector<QRectF>& drawnOver)>;
     bool repaintShownPicture(const PictureRepaint& repaint);
+    // Takes a snapshot, makes an edit that changes nothing but the looks of `nodes` (their
+    // colour, enabled, fonts, answers) and shows it: repainted where they lie while the canvas
+    // showed the last whole drawing of the shown network as it stood, else drawn anew.
+    void editLooksOf(const std::vector<std::shared_ptr<Node>>& nodes, const std::function<void()>& edit);
+    // What an edit starts from: the shown network, its edits, and the hit tests' layout then
+    // (none where it did not describe the network).
+    struct EditStart {
+        std::shared_ptr<clsNetwork> shown;
+        quint64 edits = 0;
+        std::shared_ptr<NetworkHitIndex> layout;
+    };
+    EditStart editStart();
+    // Shows an edit made since `start`: repainted as `repaint` does while the canvas showed the
+    // last whole drawing of the network as it stood then, the hit tests' layout kept where
+    // `layoutHolds`; else drawn anew.
+    void showEdit(const EditStart& start, const PictureRepaint& repaint, bool layoutHolds);
+    // Shows an edit since `start` that added or removed links `holder` holds, and moved nothing.
+    void showLinksEditOf(const std::shared_ptr<Node>& holder, const EditStart& start);
+    // The canvas holds the last whole drawing of `shown` as it stands, with at most a link's
+    // mark drawn over it and marks changed since.
+    bool showsDrawingOf(const std::shared_ptr<clsNetwork>& shown) const;
+    // The same, of `shown` as it stood after that many edits.
+    bool showsDrawingOf(const std::shared_ptr<clsNetwork>& shown, quint64 edits) const;
 
     void createMenus();
     void connectMenus();

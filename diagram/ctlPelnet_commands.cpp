@@ -102,8 +102,10 @@ void ctlPelnet::mnuLinkDelete_Click()
     // No snapshot; LinkFound keeps the link removed.
     trappedVoid(kModule, "mnuLinkDelete_Click", [&] {
         const BusyPointer busy;
-        ActiveNetwork()->DeleteLink(LinkFound->ConnectionFrom.lock(), LinkFound->ConnectionTo);
-        DrawNetwork(false);
+        const EditStart before = editStart();
+        const auto holder = LinkFound->ConnectionFrom.lock();
+        ActiveNetwork()->DeleteLink(holder, LinkFound->ConnectionTo);
+        showLinksEditOf(holder, before);
     });
 }
 

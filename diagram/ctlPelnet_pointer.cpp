@@ -224,32 +224,39 @@ bool ctlPelnet::linkAllowed(const std::shared_ptr<Node>& start, const std::share
     return start->Enabled();
 }
 
-// Records the snapshot and adds the link; a link that does not lead to a lower layer has
-// the layers rearranged.
+// Records the snapshot, adds the link and shows it; a link that does not lead to a lower layer
+// has the layers rearranged.
 void ctlPelnet::addLinkAndRestructure(const std::shared_ptr<Node>& start, const std::shared_ptr<Node>& target)
 {
+    const EditStart before = editStart();
     Change();
     const auto shown = ActiveNetwork();
-    if (!shown->AddLink(start, target) || layerOf(*start)->Index > layerOf(*target)->Index)
+    if (!shown->AddLink(start, target) || layerOf(*start)->Index > layerOf(*target)->Index) {
+        showLinksEditOf(start, before);
         return;
+    }
     for (int pass = 0; pass < kStructurePasses && !shown->Structure(); ++pass) {
     }
+    DrawNetwork(false);
 }
 
 // A press on a node while a link is drawn from `start` completes it; a link that exists
 // already shows its properties.
 void ctlPelnet::completeLinkByPress(const std::shared_ptr<Node>& start)
 {
+    bool shown = false;
     if (linkAllowed(start, NodeFound)) {
         if (const auto existing = lastLinkTo(*start, *NodeFound, [](const Node& to) { return to.Enabled(); })) {
             LinkFound = existing;
             mnuLinkProperties_Click();
         } else {
             addLinkAndRestructure(start, NodeFound);
+            shown = true;
         }
     }
     m_linLink->setVisible(false);
-    DrawNetwork(false);
+    if (!shown)
+        DrawNetwork(false);
     cbLinkAnchored = false;
 }
 
@@ -263,12 +270,12 @@ void ctlPelnet::completeLinkByRelease(const std::shared_ptr<Node>& start, float 
         LinkFound = existing;
         m_linLink->setVisible(false);
         popup(m_mnuLink, X, Y);
+        DrawNetwork(false);
     } else {
         addLinkAndRestructure(start, NodeFound);
         UpdateButtons();
         NodeFound = nullptr;
     }
-    DrawNetwork(false);
 }
 
 // --- Move ---------------------------------------------------------------------------------------

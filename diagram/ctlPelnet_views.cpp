@@ -64,7 +64,6 @@ void ctlPelnet::buildNarratorButtons(clsNetwork& network)
 {
     m_buildingButtons = true;
     const auto done = qScopeGuard([&] { m_buildingButtons = false; });
-    unloadNarratorButtons();
     std::vector<std::shared_ptr<Node>> nodes;
     for (const auto& layer : network.Layers()) {
         if (!layer)
@@ -76,6 +75,9 @@ void ctlPelnet::buildNarratorButtons(clsNetwork& network)
             nodes.push_back(node);
         }
     }
+    if (m_cmdNarrater.standsFor(nodes))
+        return; // the same nodes in the same order: the buttons stay as they are
+    unloadNarratorButtons();
     m_cmdNarrater.load(nodes);
     mintButtonCount = m_cmdNarrater.count();
 }

@@ -297,6 +297,63 @@ bool DrawnNetwork::repaintEdited(const std::vector<std::shared_ptr<Node>>& edite
     return true;
 }
 
+bool DrawnNetwork::repaintLinksOf(const std::shared_ptr<Node>& holder, const std::vector<std::shared_ptr<Node>>& marked,
+                                  bool networkShowsAnswers, platform::Canvas& canvas, const std::vector<QRectF>& drawnOver)
+{
+    if (!m_whole || !m_linksDrawn || captionsShown(networkShowsAnswers) || !marksAsDrawn(marked))
+        return false;
+    indexPlaces();
+    const auto found = m_nodePlaces.find(holder.get());
+    const auto layer = holder->Layer.lock();
+    if (found == m_nodePlaces.end() || !layer || hiddenInThisMode(*holder))
+        return false;
+    const qsizetype holderAt = found->second;
+    NodePlaces places;
+    const GridCell cell = cellOf(*m_grid, places, *layer, *holder);
+    if (cell.centre != m_nodes[std::size_t(holderAt)].cell.centre)
+        return false;
+    // The holder's links as drawn: a run of the drawing's links, which go holder by holder.
+    const auto first = std::lower_bound(m_links.begin(), m_links.end(), holderAt,
+                                        [](const DrawnLink& link, qsizetype at) { return link.holderAt < at; });
+    const auto end = std::find_if(first, m_links.end(), [&](const DrawnLink& link) { return link.holderAt != holderAt; });
+    // And as the link pass would draw them now.
+    const GridPlace place {layer->Index, places.of(*holder), cell.rowHeight};
+    std::vector<DrawnLink> now;
+    for (const auto& link : holder->Links()) {
+        if (!link || !link->ConnectionTo)
+            return false;
+        const Node& evidence = *link->ConnectionTo;
+        if (hiddenInThisMode(evidence))
+            continue;
+        if (!m_nodePlaces.contains(&evidence) || now.size() == kMostBoxes)
+            return false;
+        const GridPlace evidenceAt = evidencePlace(*m_grid, places, *link);
+        const bool dotted = !(evidence.Enabled() && holder->Enabled());
+        now.push_back({holder, link, holderAt, place, evidenceAt, dotted,
+                       linkBoxBetween(*m_grid, place, evidenceAt, *link, m_begin.drawWidth)});
+    }
+    if (m_links.size() - std::size_t(end - first) + now.size() == 0)
+        return false; // the node pass would begin in another draw style
+    std::vector<QRectF> boxes = drawnOver;
+    for (auto drawn = first; drawn != end; ++drawn)
+        boxes.push_back(drawn->box);
+    for (const DrawnLink& link : now)
+        boxes.push_back(link.box);
+    if (!fewAndSmall(boxes, canvas))
+        return false;
+
+    // Taken as drawn now. Unless the repaint is done, what was taken as drawn is not what the
+    // picture shows.
+    auto retire = qScopeGuard([&] { m_whole = false; });
+    m_links.insert(m_links.erase(first, end), now.begin(), now.end());
+    m_linkBands.reset();
+    m_linkPlaces.clear();
+    if (!repaintAndRestore(canvas, boxes))
+        return false;
+    retire.dismiss();
+    return true;
+}
+
 bool DrawnNetwork::fewAndSmall(const std::vector<QRectF>& boxes, const platform::Canvas& canvas)
 {
     if (boxes.size() > kMostBoxes)
@@ -310,10 +367,11 @@ bool DrawnNetwork::fewAndSmall(const std::vector<QRectF>& boxes, const platform:
 bool DrawnNetwork::repaintAndRestore(platform::Canvas& canvas, const std::vector<QRectF>& boxes,
                                      std::unordered_map<qsizetype, QRectF>* painted)
 {
-    if (!m_linkBands) { // made for the first repaint of the drawing
+    // Made for the first repaint of the drawing, and again once the links drawn changed.
+    if (!m_linkBands)
         m_linkBands = std::make_unique<Bands>(m_links, m_height);
+    if (!m_nodeBands)
         m_nodeBands = std::make_unique<Bands>(m_nodes, m_height);
-    }
     const platform::CanvasState before = canvas.state();
     const QPointF position(canvas.CurrentX(), canvas.CurrentY());
     bool done = false;
@@ -333,14 +391,16 @@ bool DrawnNetwork::repaintAndRestore(platform::Canvas& canvas, const std::vector
 
 void DrawnNetwork::indexPlaces()
 {
-    if (!m_nodePlaces.empty() || m_nodes.empty())
-        return;
-    m_nodePlaces.reserve(m_nodes.size());
-    for (std::size_t place = 0; place < m_nodes.size(); ++place)
-        m_nodePlaces.emplace(m_nodes[place].node.lock().get(), qsizetype(place));
-    m_linkPlaces.reserve(m_links.size());
-    for (std::size_t place = 0; place < m_links.size(); ++place)
-        m_linkPlaces.emplace(m_links[place].link.lock().get(), place);
+    if (m_nodePlaces.empty()) {
+        m_nodePlaces.reserve(m_nodes.size());
+        for (std::size_t place = 0; place < m_nodes.size(); ++place)
+            m_nodePlaces.emplace(m_nodes[place].node.lock().get(), qsizetype(place));
+    }
+    if (m_linkPlaces.empty()) {
+        m_linkPlaces.reserve(m_links.size());
+        for (std::size_t place = 0; place < m_links.size(); ++place)
+            m_linkPlaces.emplace(m_links[place].link.lock().get(), place);
+    }
 }
 
 std::optional<std::vector<std::size_t>> DrawnNetwork::linksOf(const Node& node) const

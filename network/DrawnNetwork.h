@@ -53,6 +53,13 @@ public:
                        const std::vector<std::shared_ptr<Node>>& marked, bool networkShowsAnswers,
                        platform::Canvas& canvas, const std::vector<QRectF>& drawnOver = {});
 
+    // Repaints, on the canvas that shows the drawing, the links `holder` holds as they stand now,
+    // after an edit that added or removed some of them and changed nothing else, and takes them
+    // as drawn; `marked` and `drawnOver` as for repaintEdited. False, painting nothing, as for
+    // repaintEdited, or where the drawing had no link or would have none now.
+    bool repaintLinksOf(const std::shared_ptr<Node>& holder, const std::vector<std::shared_ptr<Node>>& marked,
+                        bool networkShowsAnswers, platform::Canvas& canvas, const std::vector<QRectF>& drawnOver = {});
+
     // Whether the drawing is whole and every node has the mark it was drawn or last repainted
     // with; `marked` as for repaintMarks.
     bool marksAsDrawn(const std::vector<std::shared_ptr<Node>>& marked) const;
@@ -62,6 +69,7 @@ public:
     struct DrawnLink {
         std::weak_ptr<Node> holder;
         std::weak_ptr<Link> link;
+        qsizetype holderAt = 0; // the holder's place in the drawing's order
         GridPlace holderPlace;
         GridPlace evidencePlace;
         bool dotted = false;

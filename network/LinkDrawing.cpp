@@ -93,21 +93,50 @@ void drawLink(platform::Canvas& canvas, const NetworkGrid& grid, NodePlaces& pla
     drawLinkBetween(canvas, grid, holder, place, evidencePlace(grid, places, link), link);
 }
 
-QRectF drawLinkBetween(platform::Canvas& canvas, const NetworkGrid& grid, const Node& holder, const GridPlace& place,
-                       const GridPlace& evidencePlace, const Link& link)
+namespace {
+
+// The band a link is drawn with: its ends, and its strokes on each side.
+struct Band {
+    LinkEnds ends;
+    bool groove = false;
+    qint16 strokes = 1;
+};
+
+Band bandOf(const NetworkGrid& grid, const GridPlace& place, const GridPlace& evidencePlace, const Link& link)
 {
     const Node& evidence = *requireObject(link.ConnectionTo);
-    const LinkEnds ends = linkEnds(grid.columnWidth(), place, evidencePlace);
-    const bool bothSelected = holder.Selected() && evidence.Selected();
-    const bool groove = evidenceHasNoUsableAnswer(evidence);
-    const qint16 strokes = groove ? 1 : bandStrokes(link.DOT);
-    paintBand(canvas, ends, strokes, groove ? 0 : bandColour(link.DOT), bothSelected);
-    // The strokes lie from -kStroke * strokes to kStroke * (strokes - 1) about the ends, each a
-    // pixel or more wide.
-    const double reach = double(kStroke) * (strokes + 2) + canvas.DrawWidth() * 15.0;
+    Band band {linkEnds(grid.columnWidth(), place, evidencePlace), evidenceHasNoUsableAnswer(evidence), 1};
+    if (!band.groove)
+        band.strokes = bandStrokes(link.DOT);
+    return band;
+}
+
+// The strokes lie from -kStroke * strokes to kStroke * (strokes - 1) about the ends, each
+// `drawWidth` pixels wide.
+QRectF boxOf(const Band& band, double drawWidth)
+{
+    const LinkEnds& ends = band.ends;
+    const double reach = double(kStroke) * (band.strokes + 2) + drawWidth * 15.0;
     return QRectF(QPointF(std::min(ends.from.x(), ends.to.x()), std::min(ends.from.y(), ends.to.y())),
                   QPointF(std::max(ends.from.x(), ends.to.x()), std::max(ends.from.y(), ends.to.y())))
         .adjusted(-reach, -reach, reach, reach);
+}
+
+} // namespace
+
+QRectF drawLinkBetween(platform::Canvas& canvas, const NetworkGrid& grid, const Node& holder, const GridPlace& place,
+                       const GridPlace& evidencePlace, const Link& link)
+{
+    const Band band = bandOf(grid, place, evidencePlace, link);
+    const bool bothSelected = holder.Selected() && link.ConnectionTo->Selected();
+    paintBand(canvas, band.ends, band.strokes, band.groove ? 0 : bandColour(link.DOT), bothSelected);
+    return boxOf(band, canvas.DrawWidth());
+}
+
+QRectF linkBoxBetween(const NetworkGrid& grid, const GridPlace& place, const GridPlace& evidencePlace, const Link& link,
+                      double drawWidth)
+{
+    return boxOf(bandOf(grid, place, evidencePlace, link), drawWidth);
 }
 
 } // namespace kelvane::drawing

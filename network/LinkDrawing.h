@@ -93,6 +93,9 @@ GridPlace evidencePlace(const NetworkGrid& grid, NodePlaces& places, const Link&
 // drawLink does; gives the box (twips) its band painted in.
 QRectF drawLinkBetween(platform::Canvas& canvas, const NetworkGrid& grid, const Node& holder, const GridPlace& place,
                        const GridPlace& evidence, const Link& link);
+// The box drawLinkBetween gives, found without drawing, for lines `drawWidth` pixels wide.
+QRectF linkBoxBetween(const NetworkGrid& grid, const GridPlace& place, const GridPlace& evidence, const Link& link,
+                      double drawWidth);
 
 } // namespace drawing
 } // namespace kelvane

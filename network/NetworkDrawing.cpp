@@ -23,7 +23,9 @@ namespace {
 void linkPass(const clsNetwork& network, const NetworkGrid& grid, NodePlaces& places, platform::Canvas& canvas,
               DrawnNetwork* drawn)
 {
+    qsizetype at = 0; // the node's place in the drawing's order
     forEachShownNode(network, [&](const Layer& layer, const std::shared_ptr<Node>& node) {
+        const qsizetype holderAt = at++;
         const GridPlace place {layer.Index, places.of(*node), cellOf(grid, places, layer, *node).rowHeight};
         for (const auto& link : node->Links()) {
             if (!link || !link->ConnectionTo)
@@ -38,7 +40,7 @@ void linkPass(const clsNetwork& network, const NetworkGrid& grid, NodePlaces& pl
             const QRectF box = drawLinkBetween(canvas, grid, *node, place, evidenceAt, *link);
             canvas.setDrawStyle(platform::drawstyle::Solid);
             if (drawn)
-                drawn->addLink({node, link, place, evidenceAt, dotted, box});
+                drawn->addLink({node, link, holderAt, place, evidenceAt, dotted, box});
         }
     });
 }

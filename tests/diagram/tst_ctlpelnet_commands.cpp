@@ -95,12 +95,20 @@ TEST_F(Commands, AddLinkFromTheMenuIsCompletedByAPressOnTheOtherNode)
 
 TEST_F(Commands, DeleteLinkFromTheLinkMenuTakesNoSnapshot)
 {
+    build.links("B>A");
+    control->DrawNetwork();
+    const qsizetype drawings = control->Drawings();
     const auto link = build["C"]->Links().Item(1);
     choose(onLink(), control->mnuLink(), control->mnuLinkDelete);
     EXPECT_EQ(build["C"]->Links().Count(), 0);
     EXPECT_EQ(control->LinkFound, link);
     EXPECT_EQ(snapshots(), 0);
     EXPECT_TRUE(build.network->Dirty());
+    // Repainted where the link lay, as a whole drawing shows the network without it.
+    EXPECT_EQ(control->Drawings(), drawings);
+    const QImage repainted = control->picnetwork()->Image();
+    control->DrawNetwork();
+    EXPECT_EQ(control->picnetwork()->Image(), repainted);
 }
 
 TEST_F(Commands, ColourComesFromTheDialogAndACancelChangesNothing)

@@ -482,11 +482,18 @@ TEST_F(Pointer, RubberBandSelectsTheNodesItsRectangleOverlaps)
 
 TEST_F(Pointer, DraggingFromNodeToNodeAddsALinkUnlessItWouldCloseACycle)
 {
+    click(build["C"]);
+    const qsizetype drawings = control->Drawings();
     drag(centreOf(build["C"]), centreOf(build["B"]));
     ASSERT_EQ(build["C"]->Links().Count(), 2);
     EXPECT_EQ(build["C"]->Links().Item(2)->ConnectionTo, build["B"]);
     EXPECT_EQ(snapshots(), 1);
     EXPECT_FALSE(control->linLink().Visible() || control->cbLinkAnchored);
+    // Repainted where the new link lies, as a whole drawing shows it.
+    EXPECT_EQ(control->Drawings(), drawings);
+    const QImage repainted = control->picnetwork()->Image();
+    control->DrawNetwork();
+    EXPECT_EQ(control->picnetwork()->Image(), repainted);
 
     drag(centreOf(build["A"]), centreOf(build["C"]));
     ASSERT_EQ(ui->messageBoxes.size(), 1u);

@@ -54,6 +54,12 @@ TEST_F(ShownNetwork, ButtonsAreRebuiltOnlyWhenTheShownNetworkChanges)
     control->ActiveNetwork();
     EXPECT_EQ(control->cmdNarrater(1)->text(), QStringLiteral("kept"));
     EXPECT_NE(root["A"]->Button, nullptr);
+    // Nor when an edit leaves the nodes shown as they were, in their order.
+    control->UpdateButtons();
+    EXPECT_EQ(control->cmdNarrater(1)->text(), QStringLiteral("kept"));
+    root.network->AddNode(1);
+    control->UpdateButtons();
+    EXPECT_EQ(control->cmdNarrater(1)->text(), QStringLiteral("A"));
 
     control->setNetworkIndex(2);
     control->ActiveNetwork();

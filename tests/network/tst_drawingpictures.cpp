@@ -304,6 +304,16 @@ bool marksRepaintedAsDrawnWhole(clsNetwork& network, QSize size, const std::func
         drawnOver);
 }
 
+// The same for an edit of the links `holder` holds.
+bool linksRepaintedAsDrawnWhole(clsNetwork& network, QSize size, const std::shared_ptr<Node>& holder,
+                                const std::function<void()>& edit)
+{
+    return repaintedAsDrawnWhole(network, size, edit,
+                                 [&](drawing::DrawnNetwork& drawn, platform::Canvas& canvas, const std::vector<QRectF>& boxes) {
+                                     return drawn.repaintLinksOf(holder, network.markedNodes(), network.ShowAnswer, canvas, boxes);
+                                 });
+}
+
 // The same for an edit of the looks of `edited` alone.
 bool editRepaintedAsDrawnWhole(clsNetwork& network, QSize size, const std::vector<std::shared_ptr<Node>>& edited,
                                const std::function<void()>& edit)
@@ -514,6 +524,19 @@ TEST_F(DrawingPictures, TheLooksOfANodeEditedAreRepaintedAsAWholeDrawingGivesThe
     holder->setSelected(true);
     EXPECT_TRUE(editRepaintedAsDrawnWhole(network, size, {holder}, [&] { holder->Name()->ForeColor = platform::colours::rgb(0, 0, 255); }));
     holder->setSelected(false);
+
+    // Links added and removed: to a node whose links cross others, from a node that held none,
+    // with both ends marked (their bevels swapped).
+    const auto lonely = node(1, 6);
+    ASSERT_EQ(lonely->Links().Count(), 0);
+    EXPECT_TRUE(linksRepaintedAsDrawnWhole(network, size, holder, [&] { addLink(holder, node(1, 9)); }));
+    EXPECT_TRUE(linksRepaintedAsDrawnWhole(network, size, holder, [&] { network.DeleteLink(holder, node(1, 9)); }));
+    EXPECT_TRUE(linksRepaintedAsDrawnWhole(network, size, lonely, [&] { addLink(lonely, holder); }));
+    holder->setSelected(true);
+    lonely->setSelected(true);
+    EXPECT_TRUE(linksRepaintedAsDrawnWhole(network, size, lonely, [&] { network.DeleteLink(lonely, holder); }));
+    holder->setSelected(false);
+    lonely->setSelected(false);
 
     // Drawn whole: the last node drawn, whose name leaves the drawing properties; a node hidden
     // by the edit in the viewer; captions, which follow the answers of other nodes.
