@@ -252,10 +252,10 @@ std::shared_ptr<Node> ctlPelnet::OverUp(float X, float Y)
 
 std::shared_ptr<Link> ctlPelnet::OverLink(float X, float Y)
 {
-    return linkAt(X, Y, LinkMarking::OutsideViewing);
+    return linkAt(X, Y, LinkHit::ClearsAndMarks);
 }
 
-std::shared_ptr<Link> ctlPelnet::linkAt(float X, float Y, LinkMarking marking)
+std::shared_ptr<Link> ctlPelnet::linkAt(float X, float Y, LinkHit hit)
 {
     std::shared_ptr<Link> found;
     drawing::RimLine foundLine;
@@ -283,11 +283,11 @@ std::shared_ptr<Link> ctlPelnet::linkAt(float X, float Y, LinkMarking marking)
     });
     // What a hit does, once for the link found last: in every mode the selection is cleared, and
     // outside viewing mode the network is redrawn with the link marked (the marks as they now stand).
-    if (found) {
+    if (found && hit != LinkHit::FindsOnly) {
         trappedVoid(kModule, "OverLink", [&] {
             Selected.Clear();
             clearSelection(*shown);
-            if (marking == LinkMarking::OutsideViewing && basGlobal::ApplicationMode != 1)
+            if (hit == LinkHit::ClearsAndMarks && basGlobal::ApplicationMode != 1)
                 markLink(foundLine.from, foundLine.to);
         });
     }

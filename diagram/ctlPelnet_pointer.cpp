@@ -123,7 +123,7 @@ void ctlPelnet::picnetwork_MouseDown(qint16 Button, qint16 Shift, float X, float
         // A press that selects a node (one on a node outside viewing, with no link or move under
         // way) repaints the marks: a link's mark would be taken away as soon as drawn.
         const bool selectsNode = NodeFound && !DisplayOverview && !viewing() && !cbMoveAnchored && !cbLinkAnchored;
-        LinkFound = linkAt(X, Y, selectsNode ? LinkMarking::Never : LinkMarking::OutsideViewing);
+        LinkFound = linkAt(X, Y, selectsNode ? LinkHit::Clears : LinkHit::ClearsAndMarks);
         if (DisplayOverview)
             return;
 
@@ -331,7 +331,7 @@ void ctlPelnet::picnetwork_MouseUp(qint16 Button, qint16 Shift, float X, float Y
             ZoomOut(upper->HigherLevelNodes.Item(1).lock());
         } else {
             NodeFound = OverNode(X, Y);
-            LinkFound = OverLink(X, Y);
+            LinkFound = linkAt(X, Y, cbSelectionAnchored ? LinkHit::FindsOnly : LinkHit::ClearsAndMarks);
             if (NodeFound && DisplayOverview) {
                 ZoomIn(NodeFound);
                 DisplayOverview = false;

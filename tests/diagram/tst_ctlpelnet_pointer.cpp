@@ -478,6 +478,19 @@ TEST_F(Pointer, RubberBandSelectsTheNodesItsRectangleOverlaps)
     drag(QPointF(5900, 4400), QPointF(3000, 100));
     EXPECT_EQ(selection(), std::vector<std::shared_ptr<Node>>({build["C"]}));
     EXPECT_FALSE(build["A"]->Selected());
+
+    // Let go over a link, the band alone decides the selection: the link is found but neither
+    // marked nor clearing the marks, so a release draws once at most (C, the drawing's last
+    // node, changes its mark: drawn whole), and not at all where the marks stay as they are.
+    click(build["A"]);
+    const qsizetype drawings = control->Drawings();
+    drag(QPointF(5900, 4400), onLink());
+    EXPECT_EQ(control->LinkFound, link());
+    EXPECT_EQ(selection(), std::vector<std::shared_ptr<Node>>({build["C"]}));
+    EXPECT_EQ(control->Drawings(), drawings + 1);
+    drag(QPointF(5900, 4400), onLink());
+    EXPECT_EQ(selection(), std::vector<std::shared_ptr<Node>>({build["C"]}));
+    EXPECT_EQ(control->Drawings(), drawings + 1);
 }
 
 TEST_F(Pointer, DraggingFromNodeToNodeAddsALinkUnlessItWouldCloseACycle)
