@@ -15,11 +15,44 @@ namespace kelvane::drawing {
 
 namespace {
 
-// Beyond this share of the surface, or this many boxes, a whole drawing costs about as much.
+// Beyond this share of the surface, or this many boxes apart, a whole drawing costs about as much.
 constexpr double kMostOfTheSurface = 0.5;
 constexpr std::size_t kMostBoxes = 32;
 // A box is painted to the whole pixels it touches.
 constexpr double kPixel = 15.0;
+
+// Whether two boxes overlap or lie within a pixel of each other.
+bool nearEachOther(const QRectF& a, const QRectF& b)
+{
+    return a.left() <= b.right() + kPixel && b.left() <= a.right() + kPixel && a.top() <= b.bottom() + kPixel
+           && b.top() <= a.bottom() + kPixel;
+}
+
+// The boxes joined, those near each other into the box around them, until none are near: the
+// few rectangles that boxes packed together (the nodes of a rubber band) make. Taken from the top
+// down, so that packed boxes join as they come; none where more than `most` stand apart on the way.
+std::optional<std::vector<QRectF>> joined(std::vector<QRectF> boxes, std::size_t most)
+{
+    std::sort(boxes.begin(), boxes.end(), [](const QRectF& a, const QRectF& b) {
+        return std::pair(a.top(), a.left()) < std::pair(b.top(), b.left());
+    });
+    std::vector<QRectF> apart;
+    for (QRectF box : boxes) {
+        // The box takes in each one it is near, and then those the grown box is near.
+        const auto near = [&] {
+            return std::find_if(apart.begin(), apart.end(), [&](const QRectF& each) { return nearEachOther(box, each); });
+        };
+        for (auto met = near(); met != apart.end(); met = near()) {
+            box |= *met;
+            *met = apart.back();
+            apart.pop_back();
+        }
+        apart.push_back(box);
+        if (apart.size() > most)
+            return std::nullopt;
+    }
+    return apart;
+}
 
 // The boxes a repaint paints in, and the box around them all.
 class Reach {
@@ -180,18 +213,19 @@ bool DrawnNetwork::repaintMarks(const std::vector<std::shared_ptr<Node>>& marked
         return false;
     if (changed->empty() && drawnOver.empty())
         return true;
-    if (changed->size() + drawnOver.size() > kMostBoxes)
-        return false;
     const Node* last = m_nodes.empty() ? nullptr : m_nodes.back().node.lock().get();
     const bool lastChanged =
         std::any_of(changed->begin(), changed->end(), [&](const Change& each) { return each.node.get() == last; });
     if (lastChanged || linkBevelsChange(*changed))
         return false;
-    std::vector<QRectF> boxes = drawnOver;
+    std::vector<QRectF> changedBoxes = drawnOver;
     for (const Change& each : *changed)
-        boxes.push_back(each.figureBox);
+        changedBoxes.push_back(each.figureBox);
+    const auto boxes = joined(std::move(changedBoxes), kMostBoxes);
+    if (!boxes)
+        return false;
     double area = 0;
-    for (const QRectF& box : boxes)
+    for (const QRectF& box : *boxes)
         area += box.width() * box.height();
     if (area > kMostOfTheSurface * canvas.ScaleWidth() * canvas.ScaleHeight())
         return false;
@@ -204,7 +238,7 @@ bool DrawnNetwork::repaintMarks(const std::vector<std::shared_ptr<Node>>& marked
     const QPointF position(canvas.CurrentX(), canvas.CurrentY());
     bool painted = false;
     try {
-        painted = repaint(canvas, boxes);
+        painted = repaint(canvas, *boxes);
     } catch (...) {
         canvas.restoreState(before, position);
         throw;

@@ -32,12 +32,14 @@ public:
 
     // Repaints, on the canvas that shows the drawing, the nodes whose marks changed since it
     // (or since the last repaint), and takes them as drawn; `marked`: the network's nodes that
-    // have a mark now (clsNetwork::markedNodes). The canvas is left with the drawing properties
-    // and position the drawing left. False, painting nothing, where that would not give the picture of a whole
-    // drawing, or not cheaply: a link between marked nodes changes its bevels, the drawing's
-    // last node changed (its marks leave the drawing properties), a node drawn is gone, the
-    // boxes cover a large part of the surface, or the surface cannot paint within a part of
-    // itself. Costs the nodes marked then and now, and a look at each box drawn.
+    // have a mark now (clsNetwork::markedNodes). Their boxes are repainted joined where they lie
+    // together, as the few rectangles nodes packed side by side make. The canvas is left with the
+    // drawing properties and position the drawing left. False, painting nothing, where that would
+    // not give the picture of a whole drawing, or not cheaply: a link between marked nodes changes
+    // its bevels, the drawing's last node changed (its marks leave the drawing properties), a node
+    // drawn is gone, the boxes stand apart in many places or cover a large part of the surface,
+    // or the surface cannot paint within a part of itself. Costs the nodes marked then and now,
+    // and what the drawing painted in the joined boxes.
     // `drawnOver`: boxes (twips) of what was drawn over the drawing since, repainted as well.
     bool repaintMarks(const std::vector<std::shared_ptr<Node>>& marked, platform::Canvas& canvas,
                       const std::vector<QRectF>& drawnOver = {});
