@@ -305,8 +305,11 @@ const std::map<std::string, std::function<void(Session&, Figures&)>>& operations
          }},
         {"rubber-band",
          [](Session& s, Figures& f) {
-             // About 100 nodes of the first layer, from the empty canvas beside them to the link
-             // of the last of them; then the whole layer (the first band's nodes among it).
+             // The document as its author sees it, drawn; then about 100 nodes of the first layer
+             // banded, from the empty canvas beside them to the link of the last of them; then the
+             // whole layer (the first band's nodes among it).
+             s.control->DrawNetwork();
+             QApplication::processEvents();
              const int first = s.perLayer() / 2;
              const auto small = s.rubberBand(Session::emptyCanvas(s.centre(1, first).y()), s.onLink(2, first + 99));
              f["small rubber band (100 nodes), let go on a link"] = small.gesture;
