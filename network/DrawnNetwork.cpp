@@ -164,6 +164,10 @@ void DrawnNetwork::finish(bool linksDrawn, const platform::CanvasState& state, Q
     m_end = state;
     m_endPosition = position;
     m_whole = std::all_of(m_nodes.begin(), m_nodes.end(), [](const DrawnNode& each) { return !each.node.expired(); });
+    if (m_whole) {
+        m_linkBands = std::make_unique<Bands>(m_links, m_height);
+        m_nodeBands = std::make_unique<Bands>(m_nodes, m_height);
+    }
     for (const DrawnNode& drawn : m_nodes) {
         if (drawn.selected)
             m_marked[drawn.node.lock().get()] = {drawn.node, drawn.figureBox};
@@ -230,10 +234,6 @@ bool DrawnNetwork::repaintMarks(const std::vector<std::shared_ptr<Node>>& marked
     if (area > kMostOfTheSurface * canvas.ScaleWidth() * canvas.ScaleHeight())
         return false;
 
-    if (!m_linkBands) { // made for the first repaint of the drawing
-        m_linkBands = std::make_unique<Bands>(m_links, m_height);
-        m_nodeBands = std::make_unique<Bands>(m_nodes, m_height);
-    }
     const platform::CanvasState before = canvas.state();
     const QPointF position(canvas.CurrentX(), canvas.CurrentY());
     bool painted = false;

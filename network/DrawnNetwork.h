@@ -112,8 +112,8 @@ private:
     std::vector<DrawnNode> m_nodes; // by place
     std::unordered_map<const Node*, Marked> m_marked; // the nodes drawn marked
     double m_height = 0;
-    // The links and nodes by the bands of the surface their boxes reach into, from the first
-    // repaint of a whole drawing on.
+    // The links and nodes by the bands of the surface their boxes reach into, of a drawing that
+    // ended whole.
     std::unique_ptr<const Bands> m_linkBands;
     std::unique_ptr<const Bands> m_nodeBands;
 };
