@@ -394,9 +394,12 @@ private:
     template <class LookUp>
     auto fromHitLayout(clsNetwork& shown, LookUp&& lookUp) -> decltype(lookUp(std::declval<const NetworkHitIndex&>()));
     template <class Visit>
-    void forEachNodeCellNear(clsNetwork& shown, float X, float Y, Visit&& visit);
+    void forEachNodeCellNear(clsNetwork& shown, const QRectF& area, Visit&& visit);
     template <class Measure>
     void forEachLinkAt(clsNetwork& shown, float X, float Y, Measure&& measure);
+    // The nodes whose boxes (half a quarter-step on each side of the centre) overlap the area,
+    // strictly, in layer and node order.
+    std::vector<std::shared_ptr<Node>> nodesOverlapping(const QRectF& area);
     // The node whose lower (else upper) handle holds the point, the handle drawn lit.
     std::shared_ptr<Node> nodeWithHandleAt(bool lower, float X, float Y);
     // OverLink, a hit doing as it says: clearing the selection and, outside viewing, marking the
