@@ -7,8 +7,9 @@
 // 800 x 600 control, as a user opens it.
 //
 // Every operation runs in a process of its own ("--child <document> <nodes> <operation>") where
-// the work lies: the pointer between layers, over links; selections of a whole layer (a tenth of
-// the nodes) or two (a fifth, with a link from each node of the upper one into the lower). The
+// the work lies: the pointer between layers, over links; selections of about a hundred nodes of a
+// layer, of a whole layer (a tenth of the nodes) or two (a fifth, with a link from each node of
+// the upper one into the lower); a rubber band's release is timed apart from the gesture. The
 // sizes (10,000 and 100,000 nodes; "--sizes 10000,200000 --only pointer-viewing" for the pointer
 // at 200,000) run in interleaved rounds; each figure is the median, printed for every size with
 // the ratio of the last to the first and the machine's load (a layer of more than 18,000 nodes
