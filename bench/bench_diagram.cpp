@@ -7,8 +7,9 @@
 // 800 x 600 control, as a user opens it.
 //
 // Every operation runs in a process of its own ("--child <document> <nodes> <operation>") where
-// the work lies: the pointer between layers, over links; selections of a whole layer (a tenth of
-// the nodes) or two (a fifth, with a link from each node of the upper one into the lower). The
+// the work lies: the pointer between layers, over links; selections of about a hundred nodes of a
+// layer, of a whole layer (a tenth of the nodes) or two (a fifth, with a link from each node of
+// the upper one into the lower); a rubber band's release is timed apart from the gesture. The
 // sizes (10,000 and 100,000 nodes; "--sizes 10000,200000 --only pointer-viewing" for the pointer
 // at 200,000) run in interleaved rounds; each figure is the median, printed for every size with
 // the ratio of the last to the first and the machine's load (a layer of more than 18,000 nodes
@@ -166,14 +167,22 @@ public:
     double move(QPointF at) { return send(QEvent::MouseMove, at, Qt::NoButton); }
     double click(QPointF at, Qt::KeyboardModifiers keys = {}) { return press(at, keys) + release(at, keys); }
 
-    // A rubber band from the top of the empty canvas to `to`.
-    double rubberBand(QPointF to)
+    // A rubber band from `from` to `to`: the whole gesture's time and its release's.
+    struct BandTimes {
+        double gesture;
+        double release;
+    };
+    BandTimes rubberBand(QPointF from, QPointF to)
     {
-        const QPointF from = emptyCanvas(0.5);
-        return press(from) + move((from + to) / 2.0) + move(to) + release(to);
+        const double drawn = press(from) + move((from + to) / 2.0) + move(to);
+        const double released = release(to);
+        return {drawn + released, released};
     }
     // All nodes of the first `layers` layers selected; the band is let go over links.
-    double selectLayers(int layers) { return rubberBand(QPointF(layers * kWidth / kLayers + 5.0, height() - 0.5)); }
+    BandTimes selectLayers(int layers)
+    {
+        return rubberBand(emptyCanvas(0.5), QPointF(layers * kWidth / kLayers + 5.0, height() - 0.5));
+    }
     // 600 pixels, or as many as keep each row a twip high where more than 18,000 nodes share a
     // layer (whose rows would otherwise round to nothing, with nothing under the pointer).
     double height() const { return perLayer() > 18000 ? std::ceil(perLayer() / 15.0) : kHeight; }
@@ -295,7 +304,21 @@ const std::map<std::string, std::function<void(Session&, Figures&)>>& operations
                  return changeTime();
              });
          }},
-        {"rubber-band", [](Session& s, Figures& f) { f["rubber band over a layer, let go on links"] = s.selectLayers(1); }},
+        {"rubber-band",
+         [](Session& s, Figures& f) {
+             // The document as its author sees it, drawn; then about 100 nodes of the first layer
+             // banded, from the empty canvas beside them to the link of the last of them; then the
+             // whole layer (the first band's nodes among it).
+             s.control->DrawNetwork();
+             QApplication::processEvents();
+             const int first = s.perLayer() / 2;
+             const auto small = s.rubberBand(Session::emptyCanvas(s.centre(1, first).y()), s.onLink(2, first + 99));
+             f["small rubber band (100 nodes), let go on a link"] = small.gesture;
+             f["small rubber band (100 nodes): its release"] = small.release;
+             const auto layer = s.selectLayers(1);
+             f["rubber band over a layer, let go on links"] = layer.gesture;
+             f["rubber band over a layer: its release"] = layer.release;
+         }},
         {"delete",
          [](Session& s, Figures& f) {
              s.selectLayers(1);

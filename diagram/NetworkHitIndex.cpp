@@ -222,7 +222,7 @@ bool NetworkHitIndex::describes(const clsNetwork& network, double scaleWidth, do
     return true;
 }
 
-std::optional<std::vector<NetworkHitIndex::NodeCell>> NetworkHitIndex::nodesNear(float X, float Y) const
+std::optional<std::vector<NetworkHitIndex::NodeCell>> NetworkHitIndex::nodesNear(const QRectF& area) const
 {
     std::vector<NodeCell> near;
     for (const LayerPlaces& layer : m_layers) {
@@ -231,12 +231,14 @@ std::optional<std::vector<NetworkHitIndex::NodeCell>> NetworkHitIndex::nodesNear
         // A cell without width or height holds nothing.
         if (layer.nodeCount == 0 || width <= 0 || height <= 0)
             continue;
-        if (std::abs(X - m_grid->centreX(layer.index)) > kNodeReach * width + kRounding)
+        const double across = kNodeReach * width + kRounding;
+        const double centreX = m_grid->centreX(layer.index);
+        if (area.left() - centreX > across || centreX - area.right() > across)
             continue;
-        // Rows whose centres (place × height − height / 2) lie within reach of Y.
+        // Rows whose centres (place × height − height / 2) lie within reach of the area.
         const double reach = kNodeReach * height + kRounding;
-        const qint32 first = qint32(std::max(0.0, std::floor((Y - reach) / height + 0.5)));
-        const double last = std::floor((Y + reach) / height + 0.5);
+        const qint32 first = qint32(std::max(0.0, std::floor((area.top() - reach) / height + 0.5)));
+        const double last = std::floor((area.bottom() + reach) / height + 0.5);
         const auto begin = m_rows.begin() + qsizetype(layer.firstNode);
         const auto end = begin + layer.nodeCount;
         std::vector<Row> rows;

@@ -3,6 +3,7 @@
 #include "network/LinkDrawing.h"
 #include "network/NetworkGrid.h"
 
+#include <QRectF>
 #include <QtGlobal>
 #include <memory>
 #include <optional>
@@ -67,9 +68,9 @@ public:
     // nodes alone, with the same nodes shown in the same cells and the same links.
     void takeEditsOfLooks(const clsNetwork& network);
 
-    // The nodes whose cells lie within a row and a column of the point, in walk order;
-    // nothing when one of them is no longer where it was laid out.
-    std::optional<std::vector<NodeCell>> nodesNear(float X, float Y) const;
+    // The nodes whose cells lie within a row and a column of the area (a point: an area of no
+    // size), in walk order; nothing when one of them is no longer where it was laid out.
+    std::optional<std::vector<NodeCell>> nodesNear(const QRectF& area) const;
 
     // The links whose boxes hold the point, in walk order; nothing when one of them is no
     // longer held by its node or leads elsewhere.

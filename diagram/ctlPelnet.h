@@ -394,15 +394,20 @@ private:
     template <class LookUp>
     auto fromHitLayout(clsNetwork& shown, LookUp&& lookUp) -> decltype(lookUp(std::declval<const NetworkHitIndex&>()));
     template <class Visit>
-    void forEachNodeCellNear(clsNetwork& shown, float X, float Y, Visit&& visit);
+    void forEachNodeCellNear(clsNetwork& shown, const QRectF& area, Visit&& visit);
     template <class Measure>
     void forEachLinkAt(clsNetwork& shown, float X, float Y, Measure&& measure);
+    // The nodes whose boxes (half a quarter-step on each side of the centre) overlap the area,
+    // strictly, in layer and node order.
+    std::vector<std::shared_ptr<Node>> nodesOverlapping(const QRectF& area);
     // The node whose lower (else upper) handle holds the point, the handle drawn lit.
     std::shared_ptr<Node> nodeWithHandleAt(bool lower, float X, float Y);
-    // OverLink, with the link's mark drawn as it says or never (for a press that repaints the
-    // marks at once, which would take the mark away again).
-    enum class LinkMarking { OutsideViewing, Never };
-    std::shared_ptr<Link> linkAt(float X, float Y, LinkMarking marking);
+    // OverLink, a hit doing as it says: clearing the selection and, outside viewing, marking the
+    // link (OverLink's own); clearing the selection only (for a press that repaints the marks at
+    // once, which would take the mark away again); or nothing (for a rubber band's release: the
+    // band decides the selection).
+    enum class LinkHit { ClearsAndMarks, Clears, FindsOnly };
+    std::shared_ptr<Link> linkAt(float X, float Y, LinkHit hit);
     void abandonGestures();
     void pressOnNode(qint16 Button, qint16 Shift, float X, float Y);
     void trackPointer(float& X, float& Y);

@@ -134,17 +134,17 @@ auto ctlPelnet::fromHitLayout(clsNetwork& shown, LookUp&& lookUp) -> decltype(lo
     return std::nullopt;
 }
 
-// Calls `visit(node, cell)` for every node whose shapes may hold the point, in layer and node
-// order: those near it, or every node where the network can only be walked.
+// Calls `visit(node, cell)` for every node whose shapes may meet the area (a point: an area of no
+// size), in layer and node order: those near it, or every node where the network can only be walked.
 template <class Visit>
-void ctlPelnet::forEachNodeCellNear(clsNetwork& shown, float X, float Y, Visit&& visit)
+void ctlPelnet::forEachNodeCellNear(clsNetwork& shown, const QRectF& area, Visit&& visit)
 {
     qsizetype looked = 0;
     const auto told = qScopeGuard([&] {
         if (m_hitTestObserver)
             m_hitTestObserver->looked(looked);
     });
-    if (const auto near = fromHitLayout(shown, [&](const NetworkHitIndex& index) { return index.nodesNear(X, Y); })) {
+    if (const auto near = fromHitLayout(shown, [&](const NetworkHitIndex& index) { return index.nodesNear(area); })) {
         for (const auto& [node, cell] : *near) {
             ++looked;
             visit(node, cell);
@@ -208,7 +208,7 @@ std::shared_ptr<Node> ctlPelnet::OverNode(float X, float Y)
     std::shared_ptr<Node> found;
     trappedVoid(kModule, "OverNode", [&] {
         // No early exit: of overlapping circles the last one wins.
-        forEachNodeCellNear(*ActiveNetwork(), X, Y, [&](const std::shared_ptr<Node>& node, const GridCell& cell) {
+        forEachNodeCellNear(*ActiveNetwork(), QRectF(X, Y, 0, 0), [&](const std::shared_ptr<Node>& node, const GridCell& cell) {
             const double dx = cell.centre.x() - X;
             const double dy = cell.centre.y() - Y;
             const double radius = cell.radius();
@@ -219,11 +219,24 @@ std::shared_ptr<Node> ctlPelnet::OverNode(float X, float Y)
     return found;
 }
 
+std::vector<std::shared_ptr<Node>> ctlPelnet::nodesOverlapping(const QRectF& area)
+{
+    std::vector<std::shared_ptr<Node>> found;
+    forEachNodeCellNear(*ActiveNetwork(), area, [&](const std::shared_ptr<Node>& node, const GridCell& cell) {
+        const double half = double(std::min(cell.columnWidth, cell.rowHeight)) / 4.0;
+        const QPointF centre = cell.centre;
+        if (area.left() < centre.x() + half && area.right() > centre.x() - half && area.top() < centre.y() + half
+            && area.bottom() > centre.y() - half)
+            found.push_back(node);
+    });
+    return found;
+}
+
 std::shared_ptr<Node> ctlPelnet::nodeWithHandleAt(bool lower, float X, float Y)
 {
     const Handle handle = lower ? Handle::Lower : Handle::Upper;
     std::shared_ptr<Node> found;
-    forEachNodeCellNear(*ActiveNetwork(), X, Y, [&](const std::shared_ptr<Node>& node, const GridCell& cell) {
+    forEachNodeCellNear(*ActiveNetwork(), QRectF(X, Y, 0, 0), [&](const std::shared_ptr<Node>& node, const GridCell& cell) {
         if (!hasHandle(*node, handle) || !handleHolds(cell, handle, X, Y))
             return;
         found = node;
@@ -252,10 +265,10 @@ std::shared_ptr<Node> ctlPelnet::OverUp(float X, float Y)
 
 std::shared_ptr<Link> ctlPelnet::OverLink(float X, float Y)
 {
-    return linkAt(X, Y, LinkMarking::OutsideViewing);
+    return linkAt(X, Y, LinkHit::ClearsAndMarks);
 }
 
-std::shared_ptr<Link> ctlPelnet::linkAt(float X, float Y, LinkMarking marking)
+std::shared_ptr<Link> ctlPelnet::linkAt(float X, float Y, LinkHit hit)
 {
     std::shared_ptr<Link> found;
     drawing::RimLine foundLine;
@@ -283,11 +296,11 @@ std::shared_ptr<Link> ctlPelnet::linkAt(float X, float Y, LinkMarking marking)
     });
     // What a hit does, once for the link found last: in every mode the selection is cleared, and
     // outside viewing mode the network is redrawn with the link marked (the marks as they now stand).
-    if (found) {
+    if (found && hit != LinkHit::FindsOnly) {
         trappedVoid(kModule, "OverLink", [&] {
             Selected.Clear();
             clearSelection(*shown);
-            if (marking == LinkMarking::OutsideViewing && basGlobal::ApplicationMode != 1)
+            if (hit == LinkHit::ClearsAndMarks && basGlobal::ApplicationMode != 1)
                 markLink(foundLine.from, foundLine.to);
         });
     }

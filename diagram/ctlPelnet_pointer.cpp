@@ -123,7 +123,7 @@ void ctlPelnet::picnetwork_MouseDown(qint16 Button, qint16 Shift, float X, float
         // A press that selects a node (one on a node outside viewing, with no link or move under
         // way) repaints the marks: a link's mark would be taken away as soon as drawn.
         const bool selectsNode = NodeFound && !DisplayOverview && !viewing() && !cbMoveAnchored && !cbLinkAnchored;
-        LinkFound = linkAt(X, Y, selectsNode ? LinkMarking::Never : LinkMarking::OutsideViewing);
+        LinkFound = linkAt(X, Y, selectsNode ? LinkHit::Clears : LinkHit::ClearsAndMarks);
         if (DisplayOverview)
             return;
 
@@ -338,7 +338,7 @@ void ctlPelnet::picnetwork_MouseUp(qint16 Button, qint16 Shift, float X, float Y
             ZoomOut(upper->HigherLevelNodes.Item(1).lock());
         } else {
             NodeFound = OverNode(X, Y);
-            LinkFound = OverLink(X, Y);
+            LinkFound = linkAt(X, Y, cbSelectionAnchored ? LinkHit::FindsOnly : LinkHit::ClearsAndMarks);
             if (NodeFound && DisplayOverview) {
                 ZoomIn(NodeFound);
                 DisplayOverview = false;
@@ -376,34 +376,30 @@ void ctlPelnet::picnetwork_MouseUp(qint16 Button, qint16 Shift, float X, float Y
     });
 }
 
-// Selects the nodes whose boxes (half a quarter-step on each side of the centre) overlap
-// the rubber band, strictly; every other node ends up unselected. The selection lists them
-// from the last layer to the first.
+// Selects the nodes whose boxes overlap the rubber band, strictly; every other node ends up
+// unselected. The selection lists them from the last layer to the first.
 void ctlPelnet::selectByRectangle()
 {
     busy(true);
     Selected.Clear();
-    const double left = std::min(Line1().X1(), Line1().X2());
-    const double right = std::max(Line1().X1(), Line1().X2());
-    const double top = std::min(Line2().Y1(), Line2().Y2());
-    const double bottom = std::max(Line2().Y1(), Line2().Y2());
-    const auto shown = ActiveNetwork();
+    const QRectF band(QPointF(std::min(Line1().X1(), Line1().X2()), std::min(Line2().Y1(), Line2().Y2())),
+                      QPointF(std::max(Line1().X1(), Line1().X2()), std::max(Line2().Y1(), Line2().Y2())));
+    const auto inBand = nodesOverlapping(band);
     {
         const QuietSelection quiet;
-        forEachNodeCell(*shown, m_picnetwork->ScaleWidth(), m_picnetwork->ScaleHeight(),
-                        [&](const std::shared_ptr<Node>& node, const GridCell& cell) {
-                            const double half = double(std::min(cell.columnWidth, cell.rowHeight)) / 4.0;
-                            const QPointF centre = cell.centre;
-                            node->setSelected(left < centre.x() + half && right > centre.x() - half
-                                              && top < centre.y() + half && bottom > centre.y() - half);
-                        });
+        clearSelection(*ActiveNetwork());
+        for (const auto& node : inBand)
+            node->setSelected(true);
     }
-    const auto layers = shown->Layers().Snapshot();
-    for (auto layer = layers.rbegin(); layer != layers.rend(); ++layer) {
-        for (const auto& node : requireObject(*layer)->Nodes()) {
-            if (requireObject(node)->Selected())
-                Selected.Add(node);
-        }
+    // In layer and node order, each layer's nodes lie together.
+    for (auto end = inBand.end(); end != inBand.begin();) {
+        const auto layer = (end - 1)->get()->Layer.lock();
+        auto begin = end - 1;
+        while (begin != inBand.begin() && (begin - 1)->get()->Layer.lock() == layer)
+            --begin;
+        for (auto node = begin; node != end; ++node)
+            Selected.Add(*node);
+        end = begin;
     }
     drawMarks();
     busy(false);

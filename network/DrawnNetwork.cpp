@@ -17,11 +17,44 @@ namespace kelvane::drawing {
 
 namespace {
 
-// Beyond this share of the surface, or this many boxes, a whole drawing costs about as much.
+// Beyond this share of the surface, or this many boxes apart, a whole drawing costs about as much.
 constexpr double kMostOfTheSurface = 0.5;
 constexpr std::size_t kMostBoxes = 32;
 // A box is painted to the whole pixels it touches.
 constexpr double kPixel = 15.0;
+
+// Whether two boxes overlap or lie within a pixel of each other.
+bool nearEachOther(const QRectF& a, const QRectF& b)
+{
+    return a.left() <= b.right() + kPixel && b.left() <= a.right() + kPixel && a.top() <= b.bottom() + kPixel
+           && b.top() <= a.bottom() + kPixel;
+}
+
+// The boxes joined, those near each other into the box around them, until none are near: the
+// few rectangles that boxes packed together (the nodes of a rubber band) make. Taken from the top
+// down, so that packed boxes join as they come; none where more than `most` stand apart on the way.
+std::optional<std::vector<QRectF>> joined(std::vector<QRectF> boxes, std::size_t most)
+{
+    std::sort(boxes.begin(), boxes.end(), [](const QRectF& a, const QRectF& b) {
+        return std::pair(a.top(), a.left()) < std::pair(b.top(), b.left());
+    });
+    std::vector<QRectF> apart;
+    for (QRectF box : boxes) {
+        // The box takes in each one it is near, and then those the grown box is near.
+        const auto near = [&] {
+            return std::find_if(apart.begin(), apart.end(), [&](const QRectF& each) { return nearEachOther(box, each); });
+        };
+        for (auto met = near(); met != apart.end(); met = near()) {
+            box |= *met;
+            *met = apart.back();
+            apart.pop_back();
+        }
+        apart.push_back(box);
+        if (apart.size() > most)
+            return std::nullopt;
+    }
+    return apart;
+}
 
 // The boxes a repaint paints in, and the box around them all.
 class Reach {
@@ -146,6 +179,10 @@ void DrawnNetwork::finish(bool linksDrawn, const platform::CanvasState& state, Q
     m_end = state;
     m_endPosition = position;
     m_whole = std::all_of(m_nodes.begin(), m_nodes.end(), [](const DrawnNode& each) { return !each.node.expired(); });
+    if (m_whole) {
+        m_linkBands = std::make_unique<Bands>(m_links, m_height);
+        m_nodeBands = std::make_unique<Bands>(m_nodes, m_height);
+    }
     for (std::size_t place = 0; place < m_nodes.size(); ++place) {
         const DrawnNode& drawn = m_nodes[place];
         if (drawn.selected)
@@ -198,17 +235,16 @@ bool DrawnNetwork::repaintMarks(const std::vector<std::shared_ptr<Node>>& marked
         return false;
     if (changed->empty() && drawnOver.empty())
         return true;
-    if (changed->size() + drawnOver.size() > kMostBoxes)
-        return false;
     const Node* last = m_nodes.empty() ? nullptr : m_nodes.back().node.lock().get();
     const bool lastChanged =
         std::any_of(changed->begin(), changed->end(), [&](const Change& each) { return each.node.get() == last; });
     if (lastChanged || linkBevelsChange(*changed))
         return false;
-    std::vector<QRectF> boxes = drawnOver;
+    std::vector<QRectF> changedBoxes = drawnOver;
     for (const Change& each : *changed)
-        boxes.push_back(each.figureBox);
-    if (!fewAndSmall(boxes, canvas) || !repaintAndRestore(canvas, boxes))
+        changedBoxes.push_back(each.figureBox);
+    const auto boxes = repaintable(std::move(changedBoxes), canvas);
+    if (!boxes || !repaintAndRestore(canvas, *boxes))
         return false;
     for (const Change& each : *changed) {
         if (each.node->Selected())
@@ -256,12 +292,13 @@ bool DrawnNetwork::repaintEdited(const std::vector<std::shared_ptr<Node>>& edite
     }
     std::sort(links.begin(), links.end());
     links.erase(std::unique(links.begin(), links.end()), links.end());
-    std::vector<QRectF> boxes = drawnOver;
+    std::vector<QRectF> changed = drawnOver;
     for (const Edited& each : nodes)
-        boxes.push_back(m_nodes[std::size_t(each.place)].box);
+        changed.push_back(m_nodes[std::size_t(each.place)].box);
     for (const std::size_t link : links)
-        boxes.push_back(m_links[link].box);
-    if (!fewAndSmall(boxes, canvas))
+        changed.push_back(m_links[link].box);
+    const auto boxes = repaintable(std::move(changed), canvas);
+    if (!boxes)
         return false;
 
     // Taken as drawn now; what the nodes paint is found as they are painted, and painted as well
@@ -282,13 +319,13 @@ bool DrawnNetwork::repaintEdited(const std::vector<std::shared_ptr<Node>>& edite
         m_nodes[std::size_t(each.place)] = each.now;
         painted[each.place] = each.now.figureBox;
     }
-    if (!repaintAndRestore(canvas, boxes, &painted))
+    if (!repaintAndRestore(canvas, *boxes, &painted))
         return false;
     std::vector<QRectF> beyond;
     for (const auto& [place, box] : painted) {
         m_nodes[std::size_t(place)].box = box;
         m_nodeBands->add(quint32(place), box);
-        if (!Reach::within(box, boxes))
+        if (!Reach::within(box, *boxes))
             beyond.push_back(box);
     }
     if (!beyond.empty() && !repaintAndRestore(canvas, beyond))
@@ -334,12 +371,13 @@ bool DrawnNetwork::repaintLinksOf(const std::shared_ptr<Node>& holder, const std
     }
     if (m_links.size() - std::size_t(end - first) + now.size() == 0)
         return false; // the node pass would begin in another draw style
-    std::vector<QRectF> boxes = drawnOver;
+    std::vector<QRectF> changed = drawnOver;
     for (auto drawn = first; drawn != end; ++drawn)
-        boxes.push_back(drawn->box);
+        changed.push_back(drawn->box);
     for (const DrawnLink& link : now)
-        boxes.push_back(link.box);
-    if (!fewAndSmall(boxes, canvas))
+        changed.push_back(link.box);
+    const auto boxes = repaintable(std::move(changed), canvas);
+    if (!boxes)
         return false;
 
     // Taken as drawn now. Unless the repaint is done, what was taken as drawn is not what the
@@ -348,20 +386,23 @@ bool DrawnNetwork::repaintLinksOf(const std::shared_ptr<Node>& holder, const std
     m_links.insert(m_links.erase(first, end), now.begin(), now.end());
     m_linkBands.reset();
     m_linkPlaces.clear();
-    if (!repaintAndRestore(canvas, boxes))
+    if (!repaintAndRestore(canvas, *boxes))
         return false;
     retire.dismiss();
     return true;
 }
 
-bool DrawnNetwork::fewAndSmall(const std::vector<QRectF>& boxes, const platform::Canvas& canvas)
+std::optional<std::vector<QRectF>> DrawnNetwork::repaintable(std::vector<QRectF> boxes, const platform::Canvas& canvas)
 {
-    if (boxes.size() > kMostBoxes)
-        return false;
+    auto joinedBoxes = joined(std::move(boxes), kMostBoxes);
+    if (!joinedBoxes)
+        return std::nullopt;
     double area = 0;
-    for (const QRectF& box : boxes)
+    for (const QRectF& box : *joinedBoxes)
         area += box.width() * box.height();
-    return area <= kMostOfTheSurface * canvas.ScaleWidth() * canvas.ScaleHeight();
+    if (area > kMostOfTheSurface * canvas.ScaleWidth() * canvas.ScaleHeight())
+        return std::nullopt;
+    return joinedBoxes;
 }
 
 bool DrawnNetwork::repaintAndRestore(platform::Canvas& canvas, const std::vector<QRectF>& boxes,

@@ -32,12 +32,14 @@ public:
 
     // Repaints, on the canvas that shows the drawing, the nodes whose marks changed since it
     // (or since the last repaint), and takes them as drawn; `marked`: the network's nodes that
-    // have a mark now (clsNetwork::markedNodes). The canvas is left with the drawing properties
-    // and position the drawing left. False, painting nothing, where that would not give the picture of a whole
-    // drawing, or not cheaply: a link between marked nodes changes its bevels, the drawing's
-    // last node changed (its marks leave the drawing properties), a node drawn is gone, the
-    // boxes cover a large part of the surface, or the surface cannot paint within a part of
-    // itself. Costs the nodes marked then and now, and a look at each box drawn.
+    // have a mark now (clsNetwork::markedNodes). Their boxes are repainted joined where they lie
+    // together, as the few rectangles nodes packed side by side make. The canvas is left with the
+    // drawing properties and position the drawing left. False, painting nothing, where that would
+    // not give the picture of a whole drawing, or not cheaply: a link between marked nodes changes
+    // its bevels, the drawing's last node changed (its marks leave the drawing properties), a node
+    // drawn is gone, the boxes stand apart in many places or cover a large part of the surface,
+    // or the surface cannot paint within a part of itself. Costs the nodes marked then and now,
+    // and what the drawing painted in the joined boxes.
     // `drawnOver`: boxes (twips) of what was drawn over the drawing since, repainted as well.
     bool repaintMarks(const std::vector<std::shared_ptr<Node>>& marked, platform::Canvas& canvas,
                       const std::vector<QRectF>& drawnOver = {});
@@ -116,8 +118,9 @@ private:
     };
     std::optional<std::vector<Change>> changes(const std::vector<std::shared_ptr<Node>>& marked) const;
     bool linkBevelsChange(const std::vector<Change>& changed) const;
-    // Whether the boxes may be repainted: few enough, and over less than most of the surface.
-    static bool fewAndSmall(const std::vector<QRectF>& boxes, const platform::Canvas& canvas);
+    // The boxes to repaint, those near each other joined; none where they stay too many apart
+    // or cover most of the surface.
+    static std::optional<std::vector<QRectF>> repaintable(std::vector<QRectF> boxes, const platform::Canvas& canvas);
     // Paints the boxes as repaint does, then leaves the canvas as the drawing left it; false,
     // with the canvas as it was, where repaint is.
     bool repaintAndRestore(platform::Canvas& canvas, const std::vector<QRectF>& boxes,
@@ -143,8 +146,8 @@ private:
     std::vector<DrawnNode> m_nodes; // by place
     std::unordered_map<const Node*, Marked> m_marked; // the nodes drawn marked
     double m_height = 0;
-    // The links and nodes by the bands of the surface their boxes reach into, from the first
-    // repaint of a whole drawing on.
+    // The links and nodes by the bands of the surface their boxes reach into, of a drawing that
+    // ended whole.
     std::unique_ptr<const Bands> m_linkBands;
     std::unique_ptr<Bands> m_nodeBands;
     qsizetype m_lastNamed = -1; // the place of the last node drawn with its text

@@ -224,6 +224,40 @@ TEST_F(PointerTest, HitTestsFindWhatTheGridWalkFindsAtEveryPoint)
     QRandomGenerator random(37);
     const double width = control->picnetwork()->ScaleWidth();
     const double height = control->picnetwork()->ScaleHeight();
+    // A rubber band, in editing mode, from a random point where nothing lies to another: the nodes
+    // the walk finds their boxes overlap its rectangle become the selection, listed from the last
+    // layer to the first.
+    const auto expectTheBandSelectsWhatTheWalkFinds = [&](clsNetwork& network) {
+        const auto pixelPoint = [&] {
+            return QPointF(std::round(random.bounded(width) / 15) * 15, std::round(random.bounded(height) / 15) * 15);
+        };
+        const QPointF from = pixelPoint();
+        const QPointF to = pixelPoint();
+        const WalkedHits atPress = walkedHits(network, width, height, float(from.x()), float(from.y()));
+        if (atPress.node || atPress.down || atPress.up || atPress.link)
+            return;
+        const QRectF band = QRectF(from, to).normalized();
+        std::vector<std::vector<std::shared_ptr<Node>>> byLayer;
+        const Layer* layerMet = nullptr;
+        diagramsupport::forEachNodeCell(network, width, height, [&](const std::shared_ptr<Node>& node, const GridCell& cell) {
+            if (const Layer* layer = node->Layer.lock().get(); layer != layerMet) {
+                layerMet = layer;
+                byLayer.emplace_back();
+            }
+            const double half = double(std::min(cell.columnWidth, cell.rowHeight)) / 4.0;
+            if (band.left() < cell.centre.x() + half && band.right() > cell.centre.x() - half
+                && band.top() < cell.centre.y() + half && band.bottom() > cell.centre.y() - half)
+                byLayer.back().push_back(node);
+        });
+        std::vector<std::shared_ptr<Node>> expected;
+        for (auto layer = byLayer.rbegin(); layer != byLayer.rend(); ++layer)
+            expected.insert(expected.end(), layer->begin(), layer->end());
+        basGlobal::ApplicationMode = 0;
+        drag(from, to);
+        basGlobal::ApplicationMode = 1;
+        ASSERT_EQ(std::vector<std::shared_ptr<Node>>(control->Selected.begin(), control->Selected.end()), expected)
+            << from.x() << " " << from.y() << " " << to.x() << " " << to.y();
+    };
     for (int round = 0; round < 6; ++round) {
         const auto network = randomNetwork(random, 1 + int(random.bounded(6)), round % 3 == 0 ? 200 : 25);
         if (round % 4 == 1) // two layers in one column
@@ -263,6 +297,8 @@ TEST_F(PointerTest, HitTestsFindWhatTheGridWalkFindsAtEveryPoint)
             ASSERT_EQ(control->OverDown(X, Y), walked.down) << round << " " << X << " " << Y;
             ASSERT_EQ(control->OverUp(X, Y), walked.up) << round << " " << X << " " << Y;
             ASSERT_EQ(control->OverLink(X, Y), walked.link) << round << " " << X << " " << Y;
+            if (point % 10 == 0)
+                expectTheBandSelectsWhatTheWalkFinds(*network);
         }
     }
     EXPECT_TRUE(reportedErrors().isEmpty());
@@ -321,6 +357,17 @@ TEST_F(PointerTest, HitTestsOnALargeNetworkLookOnlyAtWhatLiesNearThePoint)
     build.network->AddNode(1);
     click(centreOf(node));
     EXPECT_EQ(hitTests.layouts, layouts + 1);
+
+    // A rubber band over a few nodes of the last layer, let go over links, looks only at the
+    // nodes near it; they alone become the selection.
+    hitTests.counts.clear();
+    drag(QPointF(5900, 1500), QPointF(5000, 1530));
+    EXPECT_LE(hitTests.most(), 300);
+    EXPECT_FALSE(node->Selected());
+    ASSERT_FALSE(control->Selected.isEmpty());
+    EXPECT_LE(control->Selected.Count(), 60);
+    for (const auto& each : control->Selected)
+        EXPECT_EQ(each->Layer.lock()->Index, 4);
     control->setHitTestObserver(nullptr);
 }
 
@@ -478,6 +525,19 @@ TEST_F(Pointer, RubberBandSelectsTheNodesItsRectangleOverlaps)
     drag(QPointF(5900, 4400), QPointF(3000, 100));
     EXPECT_EQ(selection(), std::vector<std::shared_ptr<Node>>({build["C"]}));
     EXPECT_FALSE(build["A"]->Selected());
+
+    // Let go over a link, the band alone decides the selection: the link is found but neither
+    // marked nor clearing the marks, so a release draws once at most (C, the drawing's last
+    // node, changes its mark: drawn whole), and not at all where the marks stay as they are.
+    click(build["A"]);
+    const qsizetype drawings = control->Drawings();
+    drag(QPointF(5900, 4400), onLink());
+    EXPECT_EQ(control->LinkFound, link());
+    EXPECT_EQ(selection(), std::vector<std::shared_ptr<Node>>({build["C"]}));
+    EXPECT_EQ(control->Drawings(), drawings + 1);
+    drag(QPointF(5900, 4400), onLink());
+    EXPECT_EQ(selection(), std::vector<std::shared_ptr<Node>>({build["C"]}));
+    EXPECT_EQ(control->Drawings(), drawings + 1);
 }
 
 TEST_F(Pointer, DraggingFromNodeToNodeAddsALinkUnlessItWouldCloseACycle)

@@ -478,13 +478,19 @@ TEST_F(DrawingPictures, MarksRepaintedWhereTheyChangedGiveThePictureOfAWholeDraw
     EXPECT_FALSE(marksRepaintedAsDrawnWhole(network, QSize(640, 400), select(4, layers.Item(4)->Nodes().Count(), true)));
     node(4, layers.Item(4)->Nodes().Count())->setSelected(false);
 
-    // Marks made on many nodes at once (a rubber band over a layer): drawn whole.
-    EXPECT_FALSE(marksRepaintedAsDrawnWhole(network, QSize(640, 400), [&] {
-        for (qsizetype i = 1; i <= 40; ++i)
-            node(1, i)->setSelected(true);
-    }));
-    for (qsizetype i = 1; i <= 40; ++i)
-        node(1, i)->setSelected(false);
+    // Marks made on many nodes packed together at once (a rubber band over most of a layer) are
+    // repainted in the rectangle their boxes make; made in many places apart: drawn whole.
+    const auto selectEach = [&](std::vector<qint32> inLayers, qsizetype step, bool on) {
+        return [=] {
+            for (const qint32 layer : inLayers)
+                for (qsizetype i = 1; i <= layers.Item(layer)->Nodes().Count(); i += step)
+                    node(layer, i)->setSelected(on);
+        };
+    };
+    EXPECT_TRUE(marksRepaintedAsDrawnWhole(network, QSize(640, 400), selectEach({1}, 1, true)));
+    selectEach({1}, 1, false)();
+    EXPECT_FALSE(marksRepaintedAsDrawnWhole(network, QSize(640, 400), selectEach({1, 3}, 3, true)));
+    selectEach({1, 3}, 3, false)();
 
     addCrowd(5000); // every third node marked: some of those changed have marked neighbours
     for (const int mode : {1, 0}) {
