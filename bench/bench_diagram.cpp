@@ -4,7 +4,7 @@
 // services measure the texts. The document has 10 layers of n / 10 nodes, each node above the
 // first linked to the node of the same place in the layer below, and one node of the top layer
 // opens a small lower level (for the zoom and the overview); it is opened from its file in an
-// 800 x 600 control, as a user opens it.
+// 800 x 600 control in the editor and drawn, as a user opens it.
 //
 // Every operation runs in a process of its own ("--child <document> <nodes> <operation>") where
 // the work lies: the pointer between layers, over links; selections of about a hundred nodes of a
@@ -122,9 +122,11 @@ public:
         control->show();
         QApplication::processEvents();
         control->Network()->setFileName(path);
-        m_opened = control->FileOpen(nullptr, true) && root()->NodeCount() == nodeCount;
-        QApplication::processEvents();
+        // In the editor, drawn once opened, as the program's window does.
         basGlobal::ApplicationMode = 0;
+        m_opened = control->FileOpen(nullptr, true) && root()->NodeCount() == nodeCount;
+        control->DrawNetwork();
+        QApplication::processEvents();
     }
 
     bool opened() const { return m_opened; }
@@ -260,6 +262,7 @@ const std::map<std::string, std::function<void(Session&, Figures&)>>& operations
         {"pointer-viewing",
          [](Session& s, Figures& f) {
              basGlobal::ApplicationMode = 1;
+             s.control->DrawNetwork(); // as switching to the viewer does
              s.move(s.onLink(2, 1)); // lays the network out for the hit tests
              moves(s, f, "move (viewing, over links)");
              f["click on a node (viewing)"] = medianOf(10, [&](QRandomGenerator& r) {
@@ -306,11 +309,8 @@ const std::map<std::string, std::function<void(Session&, Figures&)>>& operations
          }},
         {"rubber-band",
          [](Session& s, Figures& f) {
-             // The document as its author sees it, drawn; then about 100 nodes of the first layer
-             // banded, from the empty canvas beside them to the link of the last of them; then the
-             // whole layer (the first band's nodes among it).
-             s.control->DrawNetwork();
-             QApplication::processEvents();
+             // About 100 nodes of the first layer banded, from the empty canvas beside them to the
+             // link of the last of them; then the whole layer (the first band's nodes among it).
              const int first = s.perLayer() / 2;
              const auto small = s.rubberBand(Session::emptyCanvas(s.centre(1, first).y()), s.onLink(2, first + 99));
              f["small rubber band (100 nodes), let go on a link"] = small.gesture;
