@@ -3,11 +3,13 @@
 #include "platform/Canvas.h"
 #include "platform/HeldLines.h"
 #include "platform/LastMade.h"
+#include "platform/TextWidths.h"
 
 #include <QBrush>
 #include <QColor>
 #include <QFont>
 #include <QPen>
+#include <QRawFont>
 #include <memory>
 #include <optional>
 #include <tuple>
@@ -19,8 +21,6 @@ class QPainter;
 class QPen;
 
 namespace platform {
-
-class TextWidths;
 
 // A canvas that paints with QPainter on any paint device: an image, a widget during its
 // paint event, a printer page. Scale units are twips at the device's resolution (15 to a
@@ -92,8 +92,24 @@ private:
         int height = 0; // pixels
         int ascent = 0;
         int widthsFont = 0; // its number in the text widths, when there are any
+        // The face the painter draws the font's text in, made by the thread drawing with it
+        // when a line is first drawn from its glyphs (none: not made yet).
+        QRawFont rawFont;
     };
     const MadeFont& currentFont() const;
+    MadeFont& currentFont();
+    // The raw font of the font, made on this thread when first asked for.
+    const QRawFont& rawFontOf(MadeFont& font);
+    // Paints one line with its left end on the baseline at `start` (pixels).
+    void paintTextLine(QPointF start, const QString& line, MadeFont& font);
+    // Whether the line's glyphs drawn from the text widths paint what drawing its text paints:
+    // on a raster surface without a transform, left to right, in a font without lines through
+    // or under it (those are drawn the length of the text, not of its glyphs).
+    bool paintsGlyphsAlike(const MadeFont& font) const;
+    TextWidths::Shaped shape(const QString& line, MadeFont& font);
+    // Lets go of the font made for the painter, on the thread that drew with it (its raw font
+    // belongs to that thread).
+    void forgetFont() { m_font.reset(); }
     bool canPaint() const;
     bool drawsLayersAlike() const;
     std::size_t picturesAtOnce(std::size_t layers) const;
