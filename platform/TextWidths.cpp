@@ -32,28 +32,30 @@ TextWidths::Part& TextWidths::partOf(const LineKey& key)
 }
 
 template <class Value>
-Value TextWidths::keptOrMade(Table<Value> Part::*table, const QString& line, int font,
+Value TextWidths::keptOrMade(std::optional<Value> Kept::*what, const QString& line, int font,
                              const std::function<Value()>& make)
 {
     LineKey key {line, font};
     Part& part = partOf(key);
     {
         const std::lock_guard locked(part.lock);
-        if (const auto known = (part.*table).find(key); known != (part.*table).end()) {
+        if (const auto known = part.lines.find(key); known != part.lines.end() && (*known).*what) {
             known->askedIn = m_generation;
-            return known->value;
+            return *((*known).*what);
         }
     }
     // Made outside the lock, so that other threads go on meanwhile.
     Value made = make();
     const std::lock_guard locked(part.lock);
-    (part.*table).insert(std::move(key), {made, m_generation});
+    Kept& kept = part.lines[std::move(key)];
+    kept.*what = made;
+    kept.askedIn = m_generation;
     return made;
 }
 
 int TextWidths::width(const QString& line, int font, const std::function<int()>& measure)
 {
-    return keptOrMade<int>(&Part::widths, line, font, [&] {
+    return keptOrMade<int>(&Kept::pixels, line, font, [&] {
         const int pixels = measure();
         if (m_measured)
             m_measured(line);
@@ -63,7 +65,7 @@ int TextWidths::width(const QString& line, int font, const std::function<int()>&
 
 TextWidths::Shaped TextWidths::shaped(const QString& line, int font, const std::function<Shaped()>& shape)
 {
-    return keptOrMade<Shaped>(&Part::shapes, line, font, shape);
+    return keptOrMade<Shaped>(&Kept::shaped, line, font, shape);
 }
 
 void TextWidths::forgetUnused()
@@ -71,9 +73,7 @@ void TextWidths::forgetUnused()
     const quint32 generation = m_generation;
     for (Part& part : m_parts) {
         const std::lock_guard locked(part.lock);
-        const auto unused = [&](const auto& entry) { return entry->askedIn != generation; };
-        part.widths.removeIf(unused);
-        part.shapes.removeIf(unused);
+        part.lines.removeIf([&](QHash<LineKey, Kept>::iterator entry) { return entry->askedIn != generation; });
     }
     ++m_generation;
 }
@@ -82,8 +82,7 @@ void TextWidths::clear()
 {
     for (Part& part : m_parts) {
         const std::lock_guard locked(part.lock);
-        part.widths.clear();
-        part.shapes.clear();
+        part.lines.clear();
     }
 }
 

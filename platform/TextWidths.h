@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace platform {
 
@@ -60,31 +61,30 @@ private:
         int font = 0;
         bool operator==(const LineKey&) const = default;
     };
-    template <class Value>
+    // What is known of a line: its width and its glyphs are asked for one after the other.
     struct Kept {
-        Value value;
+        std::optional<int> pixels;
+        std::optional<Shaped> shaped;
         quint32 askedIn = 0; // the generation it was last asked for in
     };
-    template <class Value>
-    using Table = QHash<LineKey, Kept<Value>>;
     // The lines are kept in parts, each with a lock of its own, so that threads drawing side by
     // side seldom wait for one another.
     struct Part {
         std::mutex lock;
-        Table<int> widths;
-        Table<Shaped> shapes;
+        QHash<LineKey, Kept> lines;
     };
     friend size_t qHash(const FontKey& key, size_t seed);
     friend size_t qHash(const LineKey& key, size_t seed);
 
     Part& partOf(const LineKey& key);
-    // The value kept in the part's table for the line, or made outside the lock and kept.
+    // What is kept of the line, or made outside the lock and kept.
     template <class Value>
-    Value keptOrMade(Table<Value> Part::*table, const QString& line, int font, const std::function<Value()>& make);
+    Value keptOrMade(std::optional<Value> Kept::*what, const QString& line, int font,
+                     const std::function<Value()>& make);
 
     std::mutex m_fontsLock;
     QHash<FontKey, int> m_fonts;
-    std::array<Part, 16> m_parts;
+    std::array<Part, 64> m_parts;
     std::atomic<quint32> m_generation = 0;
     MeasuredObserver m_measured;
 };
