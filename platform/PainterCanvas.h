@@ -14,6 +14,7 @@
 #include <optional>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 class QBrush;
 class QPaintDevice;
@@ -59,7 +60,7 @@ public:
     void setTextWidths(TextWidths* widths)
     {
         m_textWidths = widths;
-        m_font.reset(); // numbered again in these widths
+        m_fonts.clear(); // numbered again in these widths
     }
     TextWidths* textWidths() const { return m_textWidths; }
 
@@ -109,7 +110,7 @@ private:
     TextWidths::Shaped shape(const QString& line, MadeFont& font);
     // Lets go of the font made for the painter, on the thread that drew with it (its raw font
     // belongs to that thread).
-    void forgetFont() { m_font.reset(); }
+    void forgetFont() { m_fonts.clear(); }
     bool canPaint() const;
     bool drawsLayersAlike() const;
     std::size_t picturesAtOnce(std::size_t layers) const;
@@ -122,7 +123,9 @@ private:
     QPaintDevice& m_device;
     double m_twipsPerPixelX;
     double m_twipsPerPixelY;
-    mutable std::optional<MadeFont> m_font; // the last font made
+    // The fonts made last, the one in use first: a node's name and its caption take turns.
+    static constexpr std::size_t kFontsKept = 4;
+    mutable std::vector<MadeFont> m_fonts;
     LastMade<std::tuple<QColor, qint16, qint16>, QPen> m_strokePen;
     LastMade<QColor, QPen> m_textPen;
     LastMade<std::pair<QColor, qint16>, QBrush> m_fillBrush;
