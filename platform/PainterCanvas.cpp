@@ -242,7 +242,7 @@ void PainterCanvas::drawLayers(const LayerDrawing& first, const std::function<st
                 drawInTurn(rest.get(), canvas);
             },
             firstPicture, firstFailure);
-        firstPicture.forgetFont();
+        firstPicture.forgetFonts();
     };
     std::vector<LayerDrawing> layers {first};
     std::vector<std::exception_ptr> failures;
@@ -250,7 +250,7 @@ void PainterCanvas::drawLayers(const LayerDrawing& first, const std::function<st
     const auto draw = [&](std::size_t picture) {
         keepingFailure([&](Canvas& canvas) { drawInTurn(groupOf(layers, picture, count), canvas); },
                        pictures[picture]->canvas(), failures[picture]);
-        pictures[picture]->canvas().forgetFont();
+        pictures[picture]->canvas().forgetFonts();
     };
     {
         // Each group ends before what it draws with is let go; one no thread has begun by the
@@ -484,11 +484,11 @@ void PainterCanvas::paintText(QPointF topLeft, const QString& text)
 // A line drawn again is drawn from the glyphs its first drawing shaped, where that paints alike.
 void PainterCanvas::paintTextLine(QPointF start, const QString& line, MadeFont& font)
 {
-    if (m_textWidths && paintsGlyphsAlike(font)) {
+    if (m_textWidths && paintsGlyphsAlike(font) && rawFontOf(font).isValid()) {
         if (const TextWidths::Shaped shaped =
                 m_textWidths->shaped(line, font.widthsFont, [&] { return shape(line, font); })) {
             QGlyphRun glyphs;
-            glyphs.setRawFont(rawFontOf(font));
+            glyphs.setRawFont(font.rawFont);
             glyphs.setGlyphIndexes(shaped->glyphs);
             glyphs.setPositions(shaped->positions);
             m_painter.drawGlyphRun(start, glyphs);
@@ -521,11 +521,10 @@ bool PainterCanvas::paintsGlyphsAlike(const MadeFont& font) const
 // The line laid out as drawing its text lays it out, in the painter's font; kept as glyphs only
 // when it is one run of glyphs of the font's own face (not of a face standing in for characters
 // it lacks) left to right, and holds no tab (whose room drawing the text leaves out).
-TextWidths::Shaped PainterCanvas::shape(const QString& line, MadeFont& font)
+TextWidths::Shaped PainterCanvas::shape(const QString& line, const MadeFont& font) const
 {
     if (line.isEmpty() || line.contains(u'\t'))
         return nullptr;
-    const QRawFont& face = rawFontOf(font);
     QTextLayout layout(line, m_painter.font(), &m_device);
     QTextOption option;
     option.setTextDirection(m_painter.layoutDirection());
@@ -537,7 +536,7 @@ TextWidths::Shaped PainterCanvas::shape(const QString& line, MadeFont& font)
     if (!laidOut.isValid())
         return nullptr;
     const QList<QGlyphRun> runs = laidOut.glyphRuns();
-    if (runs.size() != 1 || runs.front().rawFont() != face || runs.front().isRightToLeft())
+    if (runs.size() != 1 || runs.front().rawFont() != font.rawFont || runs.front().isRightToLeft())
         return nullptr;
     auto shaped = std::make_shared<ShapedLine>(ShapedLine {runs.front().glyphIndexes(), runs.front().positions()});
     for (QPointF& position : shaped->positions)

@@ -103,14 +103,14 @@ private:
     const QRawFont& rawFontOf(MadeFont& font);
     // Paints one line with its left end on the baseline at `start` (pixels).
     void paintTextLine(QPointF start, const QString& line, MadeFont& font);
-    // Whether the line's glyphs drawn from the text widths paint what drawing its text paints:
-    // on a raster surface without a transform, left to right, in a font without lines through
-    // or under it (those are drawn the length of the text, not of its glyphs).
+    // Whether a line's glyphs kept in the text widths paint what drawing its text paints: on a
+    // raster surface without a transform, with text not laid out right to left, in a font without
+    // lines through or under it (those are drawn the length of the text, not of its glyphs).
     bool paintsGlyphsAlike(const MadeFont& font) const;
-    TextWidths::Shaped shape(const QString& line, MadeFont& font);
-    // Lets go of the font made for the painter, on the thread that drew with it (its raw font
-    // belongs to that thread).
-    void forgetFont() { m_fonts.clear(); }
+    // The glyphs of the line in the font, its raw font made (none: the line is drawn as text).
+    TextWidths::Shaped shape(const QString& line, const MadeFont& font) const;
+    // Lets go of the fonts made, on the thread that drew with them (their raw fonts belong to it).
+    void forgetFonts() { m_fonts.clear(); }
     bool canPaint() const;
     bool drawsLayersAlike() const;
     std::size_t picturesAtOnce(std::size_t layers) const;
