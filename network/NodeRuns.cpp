@@ -18,8 +18,8 @@ namespace {
 // draws as many runs at once as it can.
 constexpr qsizetype kNodesPerRun = 2048;
 constexpr std::size_t kMostRuns = 7;
-// Settling a node's text takes about a sixth of the time drawing the node takes.
-constexpr double kSettlingPerDrawing = 0.16;
+// Settling a node's text takes about a fourteenth of the time drawing the node takes.
+constexpr double kSettlingPerDrawing = 0.07;
 // The settled nodes are made known to the runs waiting for them this many at a time.
 constexpr qsizetype kSettledAtOnce = 64;
 

@@ -9,12 +9,14 @@
 #include <QBrush>
 #include <QColor>
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QImage>
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPen>
 #include <QRegion>
+#include <QTextLayout>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -240,6 +242,7 @@ void PainterCanvas::drawLayers(const LayerDrawing& first, const std::function<st
                 drawInTurn(rest.get(), canvas);
             },
             firstPicture, firstFailure);
+        firstPicture.forgetFonts();
     };
     std::vector<LayerDrawing> layers {first};
     std::vector<std::exception_ptr> failures;
@@ -247,6 +250,7 @@ void PainterCanvas::drawLayers(const LayerDrawing& first, const std::function<st
     const auto draw = [&](std::size_t picture) {
         keepingFailure([&](Canvas& canvas) { drawInTurn(groupOf(layers, picture, count), canvas); },
                        pictures[picture]->canvas(), failures[picture]);
+        pictures[picture]->canvas().forgetFonts();
     };
     {
         // Each group ends before what it draws with is let go; one no thread has begun by the
@@ -328,13 +332,26 @@ const QBrush& PainterCanvas::fillBrush()
 // Asking Qt for a font's measures takes a lock all threads share: they are asked once a font.
 const PainterCanvas::MadeFont& PainterCanvas::currentFont() const
 {
-    if (!m_font || m_font->description != Font()) {
+    if (!m_fonts.empty() && m_fonts.front().description == Font())
+        return m_fonts.front();
+    auto made = std::find_if(m_fonts.begin(), m_fonts.end(), [&](const MadeFont& font) { return font.description == Font(); });
+    if (made == m_fonts.end()) {
+        if (m_fonts.size() == kFontsKept)
+            m_fonts.pop_back();
         QFont font = toQFont(Font());
         const QFontMetrics metrics(font, &m_device);
         const int widthsFont = m_textWidths ? m_textWidths->fontNumber(Font(), m_device.logicalDpiY()) : 0;
-        m_font.emplace(MadeFont {Font(), std::move(font), metrics.height(), metrics.ascent(), widthsFont});
+        m_fonts.push_back(MadeFont {Font(), std::move(font), metrics.height(), metrics.ascent(), widthsFont, QRawFont()});
+        made = std::prev(m_fonts.end());
     }
-    return *m_font;
+    std::rotate(m_fonts.begin(), made, std::next(made));
+    return m_fonts.front();
+}
+
+PainterCanvas::MadeFont& PainterCanvas::currentFont()
+{
+    std::as_const(*this).currentFont();
+    return m_fonts.front();
 }
 
 // Every pixel of a line comes from its ends and pen alone and is painted opaque: painted
@@ -449,21 +466,82 @@ void PainterCanvas::paintText(QPointF topLeft, const QString& text)
     if (!canPaint())
         return;
     paintHeldLines();
-    const MadeFont& font = currentFont();
-    if (m_painter.font() != font.font)
-        m_painter.setFont(font.font); // a painter's font set again is made again, and looked up again
+    MadeFont& font = currentFont();
     m_painter.setPen(textPen());
     const QPointF start = toPixels(topLeft);
     if (!text.contains(u'\r') && !text.contains(u'\n')) {
-        m_painter.drawText(QPointF(start.x(), start.y() + font.ascent), text); // one line, most texts
+        paintTextLine(QPointF(start.x(), start.y() + font.ascent), text, font); // one line, most texts
         return;
     }
     const QStringList lines = linesOf(text);
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const double x = i == 0 ? start.x() : 0.0;
         const double baseline = start.y() + double(i) * font.height + font.ascent;
-        m_painter.drawText(QPointF(x, baseline), lines.at(i));
+        paintTextLine(QPointF(x, baseline), lines.at(i), font);
     }
+}
+
+// A line drawn again is drawn from the glyphs its first drawing shaped, where that paints alike.
+void PainterCanvas::paintTextLine(QPointF start, const QString& line, MadeFont& font)
+{
+    if (m_textWidths && paintsGlyphsAlike(font) && rawFontOf(font).isValid()) {
+        if (const TextWidths::Shaped shaped =
+                m_textWidths->shaped(line, font.widthsFont, [&] { return shape(line, font); })) {
+            QGlyphRun glyphs;
+            glyphs.setRawFont(font.rawFont);
+            glyphs.setGlyphIndexes(shaped->glyphs);
+            glyphs.setPositions(shaped->positions);
+            m_painter.drawGlyphRun(start, glyphs);
+            return;
+        }
+    }
+    if (m_painter.font() != font.font)
+        m_painter.setFont(font.font); // a painter's font set again is made again, and looked up again
+    m_painter.drawText(start, line);
+}
+
+const QRawFont& PainterCanvas::rawFontOf(MadeFont& font)
+{
+    if (!font.rawFont.isValid()) {
+        if (m_painter.font() != font.font)
+            m_painter.setFont(font.font);
+        font.rawFont = QRawFont::fromFont(m_painter.font());
+    }
+    return font.rawFont;
+}
+
+bool PainterCanvas::paintsGlyphsAlike(const MadeFont& font) const
+{
+    const QPaintEngine* engine = m_painter.paintEngine();
+    return !font.description.underline && !font.description.strikethru && engine
+           && engine->type() == QPaintEngine::Raster && m_painter.worldTransform().isIdentity()
+           && m_painter.layoutDirection() != Qt::RightToLeft;
+}
+
+// The line laid out as drawing its text lays it out, in the painter's font; kept as glyphs only
+// when it is one run of glyphs of the font's own face (not of a face standing in for characters
+// it lacks) left to right, and holds no tab (whose room drawing the text leaves out).
+TextWidths::Shaped PainterCanvas::shape(const QString& line, const MadeFont& font) const
+{
+    if (line.isEmpty() || line.contains(u'\t'))
+        return nullptr;
+    QTextLayout layout(line, m_painter.font(), &m_device);
+    QTextOption option;
+    option.setTextDirection(m_painter.layoutDirection());
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    const QTextLine laidOut = layout.createLine();
+    layout.endLayout();
+    if (!laidOut.isValid())
+        return nullptr;
+    const QList<QGlyphRun> runs = laidOut.glyphRuns();
+    if (runs.size() != 1 || runs.front().rawFont() != font.rawFont || runs.front().isRightToLeft())
+        return nullptr;
+    auto shaped = std::make_shared<ShapedLine>(ShapedLine {runs.front().glyphIndexes(), runs.front().positions()});
+    for (QPointF& position : shaped->positions)
+        position.ry() -= laidOut.ascent();
+    return shaped;
 }
 
 void PainterCanvas::paintClear()

@@ -3,15 +3,18 @@
 #include "platform/Canvas.h"
 #include "platform/HeldLines.h"
 #include "platform/LastMade.h"
+#include "platform/TextWidths.h"
 
 #include <QBrush>
 #include <QColor>
 #include <QFont>
 #include <QPen>
+#include <QRawFont>
 #include <memory>
 #include <optional>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 class QBrush;
 class QPaintDevice;
@@ -19,8 +22,6 @@ class QPainter;
 class QPen;
 
 namespace platform {
-
-class TextWidths;
 
 // A canvas that paints with QPainter on any paint device: an image, a widget during its
 // paint event, a printer page. Scale units are twips at the device's resolution (15 to a
@@ -59,7 +60,7 @@ public:
     void setTextWidths(TextWidths* widths)
     {
         m_textWidths = widths;
-        m_font.reset(); // numbered again in these widths
+        m_fonts.clear(); // numbered again in these widths
     }
     TextWidths* textWidths() const { return m_textWidths; }
 
@@ -92,8 +93,24 @@ private:
         int height = 0; // pixels
         int ascent = 0;
         int widthsFont = 0; // its number in the text widths, when there are any
+        // The face the painter draws the font's text in, made by the thread drawing with it
+        // when a line is first drawn from its glyphs (none: not made yet).
+        QRawFont rawFont;
     };
     const MadeFont& currentFont() const;
+    MadeFont& currentFont();
+    // The raw font of the font, made on this thread when first asked for.
+    const QRawFont& rawFontOf(MadeFont& font);
+    // Paints one line with its left end on the baseline at `start` (pixels).
+    void paintTextLine(QPointF start, const QString& line, MadeFont& font);
+    // Whether a line's glyphs kept in the text widths paint what drawing its text paints: on a
+    // raster surface without a transform, with text not laid out right to left, in a font without
+    // lines through or under it (those are drawn the length of the text, not of its glyphs).
+    bool paintsGlyphsAlike(const MadeFont& font) const;
+    // The glyphs of the line in the font, its raw font made (none: the line is drawn as text).
+    TextWidths::Shaped shape(const QString& line, const MadeFont& font) const;
+    // Lets go of the fonts made, on the thread that drew with them (their raw fonts belong to it).
+    void forgetFonts() { m_fonts.clear(); }
     bool canPaint() const;
     bool drawsLayersAlike() const;
     std::size_t picturesAtOnce(std::size_t layers) const;
@@ -106,7 +123,9 @@ private:
     QPaintDevice& m_device;
     double m_twipsPerPixelX;
     double m_twipsPerPixelY;
-    mutable std::optional<MadeFont> m_font; // the last font made
+    // The fonts made last, the one in use first: a node's name and its caption take turns.
+    static constexpr std::size_t kFontsKept = 4;
+    mutable std::vector<MadeFont> m_fonts;
     LastMade<std::tuple<QColor, qint16, qint16>, QPen> m_strokePen;
     LastMade<QColor, QPen> m_textPen;
     LastMade<std::pair<QColor, qint16>, QBrush> m_fillBrush;

@@ -31,24 +31,41 @@ TextWidths::Part& TextWidths::partOf(const LineKey& key)
     return m_parts[qHash(key, 0) % m_parts.size()];
 }
 
-int TextWidths::width(const QString& line, int font, const std::function<int()>& measure)
+template <class Value>
+Value TextWidths::keptOrMade(std::optional<Value> Kept::*what, const QString& line, int font,
+                             const std::function<Value()>& make)
 {
     LineKey key {line, font};
     Part& part = partOf(key);
     {
         const std::lock_guard locked(part.lock);
-        if (const auto known = part.widths.find(key); known != part.widths.end()) {
+        if (const auto known = part.lines.find(key); known != part.lines.end() && (*known).*what) {
             known->askedIn = m_generation;
-            return known->pixels;
+            return *((*known).*what);
         }
     }
-    // Measured outside the lock, so that other threads go on meanwhile.
-    const int pixels = measure();
-    if (m_measured)
-        m_measured(line);
+    // Made outside the lock, so that other threads go on meanwhile.
+    Value made = make();
     const std::lock_guard locked(part.lock);
-    part.widths.insert(std::move(key), {pixels, m_generation});
-    return pixels;
+    Kept& kept = part.lines[std::move(key)];
+    kept.*what = made;
+    kept.askedIn = m_generation;
+    return made;
+}
+
+int TextWidths::width(const QString& line, int font, const std::function<int()>& measure)
+{
+    return keptOrMade<int>(&Kept::pixels, line, font, [&] {
+        const int pixels = measure();
+        if (m_measured)
+            m_measured(line);
+        return pixels;
+    });
+}
+
+TextWidths::Shaped TextWidths::shaped(const QString& line, int font, const std::function<Shaped()>& shape)
+{
+    return keptOrMade<Shaped>(&Kept::shaped, line, font, shape);
 }
 
 void TextWidths::forgetUnused()
@@ -56,7 +73,7 @@ void TextWidths::forgetUnused()
     const quint32 generation = m_generation;
     for (Part& part : m_parts) {
         const std::lock_guard locked(part.lock);
-        part.widths.removeIf([&](QHash<LineKey, Width>::iterator entry) { return entry->askedIn != generation; });
+        part.lines.removeIf([&](QHash<LineKey, Kept>::iterator entry) { return entry->askedIn != generation; });
     }
     ++m_generation;
 }
@@ -65,7 +82,7 @@ void TextWidths::clear()
 {
     for (Part& part : m_parts) {
         const std::lock_guard locked(part.lock);
-        part.widths.clear();
+        part.lines.clear();
     }
 }
 

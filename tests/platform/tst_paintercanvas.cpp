@@ -1,6 +1,7 @@
 #include "platform/ImageCanvas.h"
 #include "platform/ParallelRanges.h"
 #include "platform/RuntimeError.h"
+#include "platform/TextWidths.h"
 #include "tests/support/ErrorAssertions.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -178,6 +179,44 @@ TEST(PainterCanvas, MeasuresTextWithTheRealFontInWholePixels)
     EXPECT_GT(canvas.TextHeight(QStringLiteral("x")), 1.5 * line);
     canvas.setFontSize(0);
     EXPECT_GT(canvas.TextHeight(QStringLiteral("x")), 0) << "a size of nothing still measures";
+}
+
+// Lines drawn again are drawn from the glyphs kept in the text widths: the very pixels drawing
+// their text paints, in every style and size, for names of several lines and glyphs reaching
+// high and low; those a font draws lines through or under are drawn as text.
+TEST(PainterCanvas, TextDrawnFromKeptGlyphsPaintsThePixelsOfItsText)
+{
+    const QStringList texts {QStringLiteral("Node 12345"), QStringLiteral("Starter motor\r\nturns?"),
+                             QString::fromUtf8("\u01FA\u1EE0 gy\u0323\u0303"), QStringLiteral("Irrelevant"),
+                             QStringLiteral("fi ffl AV Wa\tx"), QString::fromUtf8("\u05E9\u05DC\u05D5\u05DD abc")};
+    std::vector<FontDescription> fonts;
+    for (const QString& name : {FontDescription().name, QStringLiteral("Arial")})
+        for (const double size : {8.25, 10.0, 14.0})
+            for (int styles = 0; styles < 16; ++styles)
+                fonts.push_back({name, size, bool(styles & 1), bool(styles & 2), bool(styles & 4), bool(styles & 8)});
+    const auto draw = [&](TextWidths* widths) {
+        WhitePicture p(QSize(400, 50 * int(fonts.size())));
+        p.canvas().setTextWidths(widths);
+        for (std::size_t i = 0; i < fonts.size(); ++i) {
+            p.canvas().setFont(fonts[i]);
+            for (qsizetype t = 0; t < texts.size(); ++t) {
+                p.canvas().setCurrentX(15 * (7 + 60 * (t % 6)));
+                p.canvas().setCurrentY(15 * (3 + 50 * double(i)));
+                p.canvas().Print(texts[t]);
+            }
+        }
+        return p.picture.image();
+    };
+    TextWidths widths;
+    const QImage asText = draw(nullptr);
+    EXPECT_EQ(draw(&widths), asText) << "drawn while the glyphs are shaped";
+    EXPECT_EQ(draw(&widths), asText) << "drawn from the kept glyphs";
+    const auto kept = [&](const FontDescription& font, const QString& line) {
+        return bool(widths.shaped(line, widths.fontNumber(font, 96), [] { return TextWidths::Shaped(); }));
+    };
+    EXPECT_TRUE(kept(fonts.front(), QStringLiteral("Node 12345")));
+    EXPECT_TRUE(kept(fonts.front(), QStringLiteral("turns?")));
+    EXPECT_FALSE(kept({FontDescription().name, 10.0, false, false, true, false}, QStringLiteral("Node 12345")));
 }
 
 TEST(PainterCanvas, CanvasWiderThanSixteenBitsOfTwipsDrawsToItsFarEdge)
