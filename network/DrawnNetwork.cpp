@@ -169,8 +169,6 @@ void DrawnNetwork::begin(const platform::CanvasState& state, const NetworkGrid& 
     m_nodeBands.reset();
     m_height = height;
     m_lastNamed = -1;
-    m_nodePlaces.clear();
-    m_linkPlaces.clear();
 }
 
 void DrawnNetwork::finish(bool linksDrawn, const platform::CanvasState& state, QPointF position)
@@ -261,7 +259,6 @@ bool DrawnNetwork::repaintEdited(const std::vector<std::shared_ptr<Node>>& edite
 {
     if (!m_whole || captionsShown(networkShowsAnswers) || !marksAsDrawn(marked))
         return false;
-    indexPlaces();
     // Each node edited as it is drawn now, in its cell, with the links to and from it.
     struct Edited {
         qsizetype place;
@@ -272,20 +269,15 @@ bool DrawnNetwork::repaintEdited(const std::vector<std::shared_ptr<Node>>& edite
     NodePlaces places;
     RequiredNodes noneAsked; // no caption is shown, so none is asked about
     for (const auto& node : edited) {
-        const auto found = m_nodePlaces.find(node.get());
-        const auto layer = node->Layer.lock();
-        if (found == m_nodePlaces.end() || !layer || hiddenInThisMode(*node) || found->second >= m_lastNamed
-            || std::size_t(found->second) + 1 == m_nodes.size())
+        const auto drawnAt = placeOf(*node, places);
+        if (!drawnAt || *drawnAt >= m_lastNamed || std::size_t(*drawnAt) + 1 == m_nodes.size())
             return false;
-        const DrawnNode& drawn = m_nodes[std::size_t(found->second)];
-        const GridCell cell = cellOf(*m_grid, places, *layer, *node);
-        if (cell.centre != drawn.cell.centre || cell.radius() != drawn.cell.radius())
-            return false;
-        DrawnNode now {node, cell, std::nullopt, drawn.selected, drawn.figureBox, drawn.figureBox};
+        const DrawnNode& drawn = m_nodes[std::size_t(*drawnAt)];
+        DrawnNode now {node, drawn.cell, std::nullopt, drawn.selected, drawn.figureBox, drawn.figureBox};
         if (node->Enabled())
             now.text = settleNodeText(node, networkShowsAnswers, noneAsked);
-        nodes.push_back({found->second, std::move(now)});
-        const auto its = linksOf(*node);
+        nodes.push_back({*drawnAt, std::move(now)});
+        const auto its = linksOf(*node, *drawnAt, places);
         if (!its)
             return false;
         links.insert(links.end(), its->begin(), its->end());
@@ -339,20 +331,17 @@ bool DrawnNetwork::repaintLinksOf(const std::shared_ptr<Node>& holder, const std
 {
     if (!m_whole || !m_linksDrawn || captionsShown(networkShowsAnswers) || !marksAsDrawn(marked))
         return false;
-    indexPlaces();
-    const auto found = m_nodePlaces.find(holder.get());
-    const auto layer = holder->Layer.lock();
-    if (found == m_nodePlaces.end() || !layer || hiddenInThisMode(*holder))
-        return false;
-    const qsizetype holderAt = found->second;
     NodePlaces places;
-    const GridCell cell = cellOf(*m_grid, places, *layer, *holder);
-    if (cell.centre != m_nodes[std::size_t(holderAt)].cell.centre)
+    const auto drawnAt = placeOf(*holder, places);
+    if (!drawnAt)
         return false;
+    const qsizetype holderAt = *drawnAt;
+    const GridCell& cell = m_nodes[std::size_t(holderAt)].cell;
+    const auto layer = holder->Layer.lock();
     // The holder's links as drawn: a run of the drawing's links, which go holder by holder.
-    const auto first = std::lower_bound(m_links.begin(), m_links.end(), holderAt,
-                                        [](const DrawnLink& link, qsizetype at) { return link.holderAt < at; });
-    const auto end = std::find_if(first, m_links.end(), [&](const DrawnLink& link) { return link.holderAt != holderAt; });
+    const auto [firstAt, endAt] = linksHeldAt(holderAt);
+    const auto first = m_links.begin() + std::ptrdiff_t(firstAt);
+    const auto end = m_links.begin() + std::ptrdiff_t(endAt);
     // And as the link pass would draw them now.
     const GridPlace place {layer->Index, places.of(*holder), cell.rowHeight};
     std::vector<DrawnLink> now;
@@ -362,7 +351,7 @@ bool DrawnNetwork::repaintLinksOf(const std::shared_ptr<Node>& holder, const std
         const Node& evidence = *link->ConnectionTo;
         if (hiddenInThisMode(evidence))
             continue;
-        if (!m_nodePlaces.contains(&evidence) || now.size() == kMostBoxes)
+        if (!placeOf(evidence, places) || now.size() == kMostBoxes)
             return false;
         const GridPlace evidenceAt = evidencePlace(*m_grid, places, *link);
         const bool dotted = !(evidence.Enabled() && holder->Enabled());
@@ -385,7 +374,6 @@ bool DrawnNetwork::repaintLinksOf(const std::shared_ptr<Node>& holder, const std
     auto retire = qScopeGuard([&] { m_whole = false; });
     m_links.insert(m_links.erase(first, end), now.begin(), now.end());
     m_linkBands.reset();
-    m_linkPlaces.clear();
     if (!repaintAndRestore(canvas, *boxes))
         return false;
     retire.dismiss();
@@ -430,41 +418,52 @@ bool DrawnNetwork::repaintAndRestore(platform::Canvas& canvas, const std::vector
     return true;
 }
 
-void DrawnNetwork::indexPlaces()
+std::optional<qsizetype> DrawnNetwork::placeOf(const Node& node, NodePlaces& places) const
 {
-    if (m_nodePlaces.empty()) {
-        m_nodePlaces.reserve(m_nodes.size());
-        for (std::size_t place = 0; place < m_nodes.size(); ++place)
-            m_nodePlaces.emplace(m_nodes[place].node.lock().get(), qsizetype(place));
+    const auto layer = node.Layer.lock();
+    if (!layer || hiddenInThisMode(node))
+        return std::nullopt;
+    // The drawing goes layer by layer, from the left column to the right, each from the top down.
+    const GridCell cell = cellOf(*m_grid, places, *layer, node);
+    const auto before = [](const DrawnNode& drawn, QPointF at) {
+        return std::pair(drawn.cell.centre.x(), drawn.cell.centre.y()) < std::pair(at.x(), at.y());
+    };
+    for (auto drawn = std::lower_bound(m_nodes.begin(), m_nodes.end(), cell.centre, before);
+         drawn != m_nodes.end() && drawn->cell.centre == cell.centre; ++drawn) {
+        if (drawn->node.lock().get() == &node)
+            return drawn->cell.columnWidth == cell.columnWidth && drawn->cell.rowHeight == cell.rowHeight
+                       ? std::optional(qsizetype(drawn - m_nodes.begin()))
+                       : std::nullopt;
     }
-    if (m_linkPlaces.empty()) {
-        m_linkPlaces.reserve(m_links.size());
-        for (std::size_t place = 0; place < m_links.size(); ++place)
-            m_linkPlaces.emplace(m_links[place].link.lock().get(), place);
-    }
+    return std::nullopt;
 }
 
-std::optional<std::vector<std::size_t>> DrawnNetwork::linksOf(const Node& node) const
+std::pair<std::size_t, std::size_t> DrawnNetwork::linksHeldAt(qsizetype holderAt) const
+{
+    const auto first = std::lower_bound(m_links.begin(), m_links.end(), holderAt,
+                                        [](const DrawnLink& link, qsizetype at) { return link.holderAt < at; });
+    const auto end = std::find_if(first, m_links.end(), [&](const DrawnLink& link) { return link.holderAt != holderAt; });
+    return {std::size_t(first - m_links.begin()), std::size_t(end - m_links.begin())};
+}
+
+std::optional<std::vector<std::size_t>> DrawnNetwork::linksOf(const Node& node, qsizetype drawnAt, NodePlaces& places) const
 {
     std::vector<std::size_t> found;
-    const auto add = [&](const std::shared_ptr<Link>& link) {
-        if (const auto drawn = m_linkPlaces.find(link.get()); drawn != m_linkPlaces.end())
-            found.push_back(drawn->second);
-        return found.size() <= kMostBoxes;
-    };
-    for (const auto& link : node.Links()) {
-        if (!add(link))
-            return std::nullopt;
-    }
-    if (node.Parents().Count() > qsizetype(kMostBoxes))
+    const auto [first, end] = linksHeldAt(drawnAt);
+    for (std::size_t link = first; link < end; ++link)
+        found.push_back(link);
+    if (found.size() + std::size_t(node.Parents().Count()) > kMostBoxes)
         return std::nullopt;
     for (const auto& weakParent : node.Parents()) {
         const auto parent = weakParent.lock();
-        if (!parent)
-            continue;
-        for (const auto& link : parent->Links()) {
-            if (link && link->ConnectionTo.get() == &node && !add(link))
-                return std::nullopt;
+        const auto parentAt = parent ? placeOf(*parent, places) : std::nullopt;
+        if (!parentAt)
+            continue; // a link the drawing left out
+        const auto [from, to] = linksHeldAt(*parentAt);
+        for (std::size_t link = from; link < to; ++link) {
+            const auto drawn = m_links[link].link.lock();
+            if (drawn && drawn->ConnectionTo.get() == &node)
+                found.push_back(link);
         }
     }
     return found;

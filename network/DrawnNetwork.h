@@ -15,6 +15,7 @@ namespace kelvane {
 
 class Link;
 class Node;
+class NodePlaces;
 
 namespace drawing {
 
@@ -128,12 +129,14 @@ private:
     // `nodeBoxes`: for the places it holds, the box each of those nodes painted.
     bool repaint(platform::Canvas& canvas, const std::vector<QRectF>& boxes,
                  std::unordered_map<qsizetype, QRectF>* nodeBoxes = nullptr) const;
-    // The places of the nodes drawn, and the places of the links drawn, from the first edit
-    // repainted on.
-    void indexPlaces();
-    // The places of the links drawn from and to the node, as far as they are drawn; none where
-    // there are more than repaints take.
-    std::optional<std::vector<std::size_t>> linksOf(const Node& node) const;
+    // The node's place in the drawing, where it was drawn in the cell it has now.
+    std::optional<qsizetype> placeOf(const Node& node, NodePlaces& places) const;
+    // The places of the links the node drawn at that place holds: a run of the drawing's links,
+    // which go holder by holder.
+    std::pair<std::size_t, std::size_t> linksHeldAt(qsizetype holderAt) const;
+    // The places of the links drawn from and to the node drawn at that place; none where there
+    // are more than repaints take.
+    std::optional<std::vector<std::size_t>> linksOf(const Node& node, qsizetype drawnAt, NodePlaces& places) const;
 
     bool m_whole = false;
     bool m_linksDrawn = false;
@@ -151,8 +154,6 @@ private:
     std::unique_ptr<const Bands> m_linkBands;
     std::unique_ptr<Bands> m_nodeBands;
     qsizetype m_lastNamed = -1; // the place of the last node drawn with its text
-    std::unordered_map<const Node*, qsizetype> m_nodePlaces;
-    std::unordered_map<const Link*, std::size_t> m_linkPlaces;
 };
 
 } // namespace drawing
