@@ -8,6 +8,7 @@
 #include "model/basLibrary.h"
 #include "network/clsNetwork.h"
 #include "platform/Conversions.h"
+#include "platform/ParallelRanges.h"
 
 #include <unordered_map>
 #include <utility>
@@ -15,6 +16,9 @@
 namespace kelvane {
 
 namespace {
+
+// Nodes recorded at once by one of the program's threads.
+constexpr std::size_t kNodesAtOnce = 2048;
 
 // The records of an earlier snapshot by the node each was made of: first at the same place, then,
 // once a node is not where it was (nodes were added, moved or deleted), by a table of them all.
@@ -26,10 +30,18 @@ public:
     {
     }
 
-    const std::shared_ptr<const NodeState>* of(const Node& node, std::size_t layer, std::size_t position)
+    // The record made of the node at the same place; reads only, so threads may ask side by side.
+    const std::shared_ptr<const NodeState>* atPlace(const Node& node, std::size_t layer, std::size_t position) const
     {
         if (layer < m_madeOf.size() && position < m_madeOf[layer].size() && m_madeOf[layer][position] == &node)
             return &(*m_layers[layer])[position];
+        return nullptr;
+    }
+
+    const std::shared_ptr<const NodeState>* of(const Node& node, std::size_t layer, std::size_t position)
+    {
+        if (const auto* record = atPlace(node, layer, position))
+            return record;
         if (m_byNode.empty()) {
             for (std::size_t i = 0; i < m_madeOf.size(); ++i) {
                 for (std::size_t j = 0; j < m_madeOf[i].size(); ++j)
@@ -61,15 +73,31 @@ std::shared_ptr<NetworkSnapshot> NetworkSnapshot::take(clsNetwork& network, Netw
     for (const auto& layer : network.Layers()) {
         const std::size_t position = snapshot->m_layers.size();
         const auto& nodes = requireObject(layer)->Nodes();
-        LayerRecords records;
-        records.reserve(std::size_t(nodes.Count()));
         auto& madeOf = snapshot->m_madeOf.emplace_back();
         madeOf.reserve(std::size_t(nodes.Count()));
-        for (const auto& held : nodes) {
-            const Node& node = *requireObject(held);
-            const auto* record = earlier.of(node, position, records.size());
-            records.push_back(record && (*record)->matches(node) ? *record : std::make_shared<const NodeState>(node));
-            madeOf.push_back(&node);
+        for (const auto& held : nodes)
+            madeOf.push_back(requireObject(held).get());
+        // Each node keeps the earlier record made of it where that still holds, else gets a new
+        // one. The nodes are only read, many at once; those no longer at their place are looked
+        // up one by one after.
+        LayerRecords records(madeOf.size());
+        const auto keepOrMake = [&](std::size_t i, const std::shared_ptr<const NodeState>* earlierRecord) {
+            const Node& node = *madeOf[i];
+            records[i] = earlierRecord && (*earlierRecord)->matches(node) ? *earlierRecord : std::make_shared<const NodeState>(node);
+        };
+        std::vector<char> moved(madeOf.size()); // not bits: threads set them side by side
+        platform::forEachRange(madeOf.size(), kNodesAtOnce, [&](std::size_t first, std::size_t end) {
+            for (std::size_t i = first; i < end; ++i) {
+                const auto* record = earlier.atPlace(*madeOf[i], position, i);
+                if (!record && following)
+                    moved[i] = true;
+                else
+                    keepOrMake(i, record);
+            }
+        });
+        for (std::size_t i = 0; i < madeOf.size(); ++i) {
+            if (moved[i])
+                keepOrMake(i, earlier.of(*madeOf[i], position, i));
         }
         if (following && position < previous->m_layers.size() && *previous->m_layers[position] == records)
             snapshot->m_layers.push_back(previous->m_layers[position]);
