@@ -89,12 +89,19 @@ protected:
             node->setEnabled(i % 13 != 0);
             node->setExternal(i % 17 == 0);
         }
+        linkLayersDown(1, 5);
+    }
+
+    // Links every `step`-th node of each layer above the first to a node of the layer below,
+    // spread by `spread`, with degrees of truth in tenths.
+    void linkLayersDown(qsizetype step, qsizetype spread)
+    {
         const auto& layers = network.Layers();
         for (qint32 layer = 2; layer <= layers.Count(); ++layer) {
             const auto& nodes = layers.Item(layer)->Nodes();
             const auto& below = layers.Item(layer - 1)->Nodes();
-            for (qsizetype i = 1; i <= nodes.Count(); ++i)
-                addLink(nodes.Item(i), below.Item((i * 5) % below.Count() + 1))->DOT = double(i % 11) / 10.0;
+            for (qsizetype i = 1; i <= nodes.Count(); i += step)
+                addLink(nodes.Item(i), below.Item((i * spread) % below.Count() + 1))->DOT = double(i % 11) / 10.0;
         }
     }
 
@@ -107,15 +114,7 @@ protected:
             node->setEnabled(i % 5 != 0);
             node->setSelected(i % 3 == 0);
         }
-        const auto& layers = network.Layers();
-        for (qint32 layer = 2; layer <= layers.Count(); ++layer) {
-            const auto& nodes = layers.Item(layer)->Nodes();
-            const auto& below = layers.Item(layer - 1)->Nodes();
-            for (qsizetype i = 1; i <= nodes.Count(); i += 2) {
-                auto link = addLink(nodes.Item(i), below.Item((i * 7919) % below.Count() + 1));
-                link->DOT = double(i % 11) / 10.0;
-            }
-        }
+        linkLayersDown(2, 7919);
     }
 
     // Draws the network on a cleared picture and keeps it as pictures/network-<name>.png.
