@@ -340,9 +340,11 @@ void ctlPelnet::picnetwork_MouseUp(qint16 Button, qint16 Shift, float X, float Y
             NodeFound = OverNode(X, Y);
             LinkFound = linkAt(X, Y, cbSelectionAnchored ? LinkHit::FindsOnly : LinkHit::ClearsAndMarks);
             if (NodeFound && DisplayOverview) {
-                ZoomIn(NodeFound);
+                // The network the node stands for is shown, drawn once.
                 DisplayOverview = false;
-                DrawNetwork(false);
+                ZoomIn(NodeFound);
+                if (!showsDrawingOf(ActiveNetwork()))
+                    DrawNetwork(false);
             } else if (NodeFound) {
                 if (viewing()) {
                     // The node clicked: the pointer may have moved on by the time the click is handed on.

@@ -73,7 +73,9 @@ void TextWidths::forgetUnused()
     const quint32 generation = m_generation;
     for (Part& part : m_parts) {
         const std::lock_guard locked(part.lock);
-        part.lines.removeIf([&](QHash<LineKey, Kept>::iterator entry) { return entry->askedIn != generation; });
+        part.lines.removeIf([&](QHash<LineKey, Kept>::iterator entry) {
+            return entry->askedIn != generation && entry->askedIn != generation - 1;
+        });
     }
     ++m_generation;
 }

@@ -26,8 +26,9 @@ struct ShapedLine {
 // are drawn with, kept so that a line drawn again is not laid out once more. A line is known by
 // its text, its font and the resolution it is measured at: a text or font that changes is another
 // line, and is measured and shaped anew. What is kept follows what is drawn: forgetUnused, called
-// after each drawing, lets go of every width and every shaped line no one asked for since the call
-// before. Used from any thread.
+// after each drawing, lets go of every width and every shaped line no one asked for in that drawing
+// or the one before (so that a zoom into another network and back finds the first one's lines).
+// Used from any thread.
 class TextWidths {
 public:
     // The number of a font at a resolution, the same for equal ones, for the widths' lifetime.
@@ -40,7 +41,7 @@ public:
     using Shaped = std::shared_ptr<const ShapedLine>;
     Shaped shaped(const QString& line, int font, const std::function<Shaped()>& shape);
 
-    // Lets go of the widths not asked for since the last call.
+    // Lets go of the widths not asked for since the call before the last one.
     void forgetUnused();
     // Lets go of every width (the fonts themselves changed).
     void clear();

@@ -209,6 +209,13 @@ TEST_F(ControlCore, NamesMeasuredAheadAreMeasuredByNoDrawingAndEachChangedNameOn
     EXPECT_EQ(measuredSoFar(), (QStringList {QStringLiteral("Alpha"), QStringLiteral("B"), QStringLiteral("Beta"),
                                              QStringLiteral("Bravo"), QStringLiteral("C"), QStringLiteral("C")}))
         << "a changed text or font is measured once";
+    // A name one drawing leaves out (its node disabled for a while; another network shown, as a
+    // zoom does) is kept for the next.
+    build["B"]->setEnabled(false);
+    control->DrawNetwork();
+    build["B"]->setEnabled(true);
+    control->DrawNetwork();
+    EXPECT_EQ(measuredSoFar().count(QStringLiteral("Bravo")), 1);
 
     // The widths kept are the ones measured: the same picture as a control that keeps none yet.
     ctlPelnet fresh;

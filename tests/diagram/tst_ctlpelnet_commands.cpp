@@ -247,6 +247,25 @@ TEST_F(Commands, ReleaseOnAHandleZoomsInAndOut)
     EXPECT_EQ(snapshots(), 0);
 }
 
+TEST_F(Commands, AClickIntoTheOverviewShowsTheNetworkOfItsNodeDrawnOnce)
+{
+    NetworkBuilder lower({"L"});
+    openLowerLevel(build["B"], build.network, lower.network, lower["L"]);
+    useNetworks({build.network, lower.network});
+    control->ViewOverview();
+    ASSERT_TRUE(control->DisplayOverview);
+    const auto node = control->Overview->Layers().Item(control->Overview->Layers().Count())->Nodes().Item(1);
+    ASSERT_EQ(node->LowerLevelNetwork, build.network);
+    const qsizetype drawings = control->Drawings();
+    click(node);
+    EXPECT_FALSE(control->DisplayOverview);
+    EXPECT_EQ(control->ActiveNetwork(), build.network);
+    EXPECT_EQ(control->Drawings(), drawings + 1);
+    const QImage shown = control->picnetwork()->Image();
+    control->DrawNetwork();
+    EXPECT_EQ(control->picnetwork()->Image(), shown);
+}
+
 TEST_F(Commands, AZoomEmptiesTheSelectionSoNothingLeftBehindIsDeletedOrCut)
 {
     NetworkBuilder lower({"D E"});
