@@ -6,12 +6,15 @@
 #include "network/NodePlaces.h"
 #include "network/clsNetwork.h"
 #include "platform/Conversions.h"
+#include "platform/ParallelRanges.h"
 #include "platform/RuntimeError.h"
 
 #include <QHash>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <optional>
 
 namespace kelvane {
 
@@ -24,6 +27,8 @@ constexpr double kNodeReach = 0.5;
 constexpr double kRounding = 2.0;
 // Strips are at least a column wide; a surface is cut into no more than this many.
 constexpr double kMostStrips = 4096;
+// Holders whose links one of the program's threads lays out at once.
+constexpr std::size_t kHoldersAtOnce = 4096;
 
 } // namespace
 
@@ -59,7 +64,7 @@ std::shared_ptr<NetworkHitIndex> NetworkHitIndex::layOut(clsNetwork& network, do
         NodePlaces places;
         index->layOutNodes(network, grid, places);
         if (index->m_complete)
-            index->layOutLinks(grid, places);
+            index->layOutLinks(grid);
         index->m_nodeLayers.clear();
         index->m_nodeLayers.shrink_to_fit();
     } catch (const RuntimeError&) {
@@ -86,7 +91,6 @@ void NetworkHitIndex::layOutNodes(clsNetwork& network, const NetworkGrid& grid, 
     m_places.reserve(nodes);
     m_nodeLayers.reserve(nodes);
     m_rows.reserve(nodes);
-    std::size_t links = 0;
     for (const auto& layer : network.Layers()) {
         if (!layer) {
             m_complete = false;
@@ -107,12 +111,10 @@ void NetworkHitIndex::layOutNodes(clsNetwork& network, const NetworkGrid& grid, 
             m_places.push_back(place);
             m_nodeLayers.push_back(quint32(m_layers.size()));
             m_rows.push_back({place, position});
-            links += std::size_t(node->Links().Count());
         }
         std::sort(m_rows.begin() + qsizetype(entry.firstNode), m_rows.end());
         m_layers.push_back(std::move(entry));
     }
-    m_links.reserve(links);
 }
 
 GridCell NetworkHitIndex::cellOf(const LayerPlaces& layer, qint32 place) const
@@ -121,7 +123,7 @@ GridCell NetworkHitIndex::cellOf(const LayerPlaces& layer, qint32 place) const
             QPointF(m_grid->centreX(layer.index), NetworkGrid::centreY(place, layer.rowHeight))};
 }
 
-void NetworkHitIndex::layOutLinks(const NetworkGrid& grid, NodePlaces& places)
+void NetworkHitIndex::layOutLinks(const NetworkGrid& grid)
 {
     // The nodes of the network by where the walk met them: an evidence node among them has its
     // cell already (as a node held by the layer it names, which every node of a complete layout is).
@@ -129,15 +131,23 @@ void NetworkHitIndex::layOutLinks(const NetworkGrid& grid, NodePlaces& places)
     walked.reserve(qsizetype(m_nodes.size()));
     for (std::size_t i = 0; i < m_nodes.size(); ++i)
         walked.insert(m_nodes[i].get(), quint32(i));
-    for (std::size_t layerNumber = 0; layerNumber < m_layers.size(); ++layerNumber) {
-        const LayerPlaces& layer = m_layers[layerNumber];
-        for (std::size_t i = 0; i < std::size_t(layer.nodeCount); ++i) {
-            const std::size_t holder = layer.firstNode + i;
-            const Node& node = *m_nodes[holder];
+    // Each holder's links go after those of the nodes before it; the holders are laid out on the
+    // program's threads side by side, reading the network only.
+    std::vector<std::size_t> firstLink(m_nodes.size() + 1, 0);
+    for (std::size_t i = 0; i < m_nodes.size(); ++i)
+        firstLink[i + 1] = firstLink[i] + std::size_t(m_nodes[i]->Links().Count());
+    m_links.resize(firstLink.back());
+    std::atomic<bool> complete = true;
+    platform::forEachRange(m_nodes.size(), kHoldersAtOnce, [&](std::size_t first, std::size_t end) {
+        std::optional<NodePlaces> places; // for an evidence node the walk did not meet
+        for (std::size_t holder = first; holder < end && complete; ++holder) {
+            const std::size_t layerNumber = m_nodeLayers[holder];
+            const LayerPlaces& layer = m_layers[layerNumber];
             const GridCell cell = cellOf(layer, m_places[holder]);
-            for (const auto& link : node.Links()) {
+            std::size_t at = firstLink[holder];
+            for (const auto& link : m_nodes[holder]->Links()) {
                 if (!link || !link->ConnectionTo) {
-                    m_complete = false;
+                    complete = false;
                     return;
                 }
                 const Node& evidence = *link->ConnectionTo;
@@ -150,18 +160,21 @@ void NetworkHitIndex::layOutLinks(const NetworkGrid& grid, NodePlaces& places)
                 } else {
                     const auto evidenceLayer = evidence.Layer.lock();
                     if (!evidenceLayer) {
-                        m_complete = false;
+                        complete = false;
                         return;
                     }
-                    evidenceCell = grid.cell(evidenceLayer->Index, evidenceLayer->Nodes().Count(), places.of(evidence));
+                    if (!places)
+                        places.emplace();
+                    evidenceCell = grid.cell(evidenceLayer->Index, evidenceLayer->Nodes().Count(), places->of(evidence));
                     evidenceLayerIndex = evidenceLayer->Index;
                 }
                 const drawing::RimLine line = linkHitLine(cell, layer.index, evidenceCell, evidenceLayerIndex);
-                m_links.push_back({float(line.from.x()), float(line.from.y()), float(line.to.x()), float(line.to.y()),
-                                   link.get(), &evidence, quint32(holder), quint32(layerNumber)});
+                m_links[at++] = {float(line.from.x()), float(line.from.y()), float(line.to.x()), float(line.to.y()),
+                                 link.get(), &evidence, quint32(holder), quint32(layerNumber)};
             }
         }
-    }
+    });
+    m_complete = complete;
 }
 
 void NetworkHitIndex::sortIntoStrips()
