@@ -99,10 +99,20 @@ protected:
     // as lower-level networks in order.
     void useNetworks(const std::vector<std::shared_ptr<clsNetwork>>& networks) { showNetworks(*control, networks); }
 
+    // Makes `upper` the root and its node `external` open a lower level of one node, then shows
+    // the overview of the two.
+    void showOverview(NetworkBuilder& upper, const std::shared_ptr<Node>& external)
+    {
+        openLowerLevel(external, upper.network, lowerLevel.network, lowerLevel["L"]);
+        useNetworks({upper.network, lowerLevel.network});
+        control->ViewOverview();
+    }
+
     platform::ScopedService<platform::UiServices, platform::doubles::ScriptedUiServices> ui;
     platform::ScopedService<AbstractKnowledgeBaseEvents, doubles::RecordingKnowledgeBaseEvents> events;
     doubles::RecordingParentForm form;
     std::unique_ptr<ctlPelnet> control = std::make_unique<ctlPelnet>();
+    NetworkBuilder lowerLevel {{"L"}}; // for showOverview
 };
 
 } // namespace kelvane::test

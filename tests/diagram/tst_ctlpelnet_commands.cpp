@@ -249,10 +249,7 @@ TEST_F(Commands, ReleaseOnAHandleZoomsInAndOut)
 
 TEST_F(Commands, AClickIntoTheOverviewShowsTheNetworkOfItsNodeDrawnOnce)
 {
-    NetworkBuilder lower({"L"});
-    openLowerLevel(build["B"], build.network, lower.network, lower["L"]);
-    useNetworks({build.network, lower.network});
-    control->ViewOverview();
+    showOverview(build, build["B"]);
     ASSERT_TRUE(control->DisplayOverview);
     const auto node = control->Overview->Layers().Item(control->Overview->Layers().Count())->Nodes().Item(1);
     ASSERT_EQ(node->LowerLevelNetwork, build.network);

@@ -176,10 +176,7 @@ TEST_F(Snapshots, ACopyIsDroppedOnceFortyEditsFollowIt)
 
 TEST_F(Snapshots, WhileTheOverviewIsShownTheOverviewIsCopied)
 {
-    NetworkBuilder lower({"L"});
-    openLowerLevel(net["A"], net.network, lower.network, lower["L"]);
-    useNetworks({net.network, lower.network});
-    control->ViewOverview();
+    showOverview(net, net["A"]);
     ASSERT_TRUE(control->DisplayOverview);
     control->Change();
     EXPECT_EQ(sharedClipboard()->Actions.Item(1)->NetworkGUID, control->Overview->GUID());
