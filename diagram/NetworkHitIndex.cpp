@@ -61,8 +61,7 @@ std::shared_ptr<NetworkHitIndex> NetworkHitIndex::layOut(clsNetwork& network, do
         return index;
     try {
         const NetworkGrid& grid = index->m_grid.emplace(scaleWidth, scaleHeight, network.Layers().Count());
-        NodePlaces places;
-        index->layOutNodes(network, grid, places);
+        index->layOutNodes(network, grid);
         if (index->m_complete)
             index->layOutLinks(grid);
         index->m_nodeLayers.clear();
@@ -82,39 +81,50 @@ std::shared_ptr<NetworkHitIndex> NetworkHitIndex::layOut(clsNetwork& network, do
     return index;
 }
 
-void NetworkHitIndex::layOutNodes(clsNetwork& network, const NetworkGrid& grid, NodePlaces& places)
+void NetworkHitIndex::layOutNodes(clsNetwork& network, const NetworkGrid& grid)
 {
+    // The layers first, each with where its nodes go; then the layers' nodes side by side on the
+    // program's threads, reading the network only.
     std::size_t nodes = 0;
-    for (const auto& layer : network.Layers())
-        nodes += layer ? std::size_t(layer->Nodes().Count()) : 0;
-    m_nodes.reserve(nodes);
-    m_places.reserve(nodes);
-    m_nodeLayers.reserve(nodes);
-    m_rows.reserve(nodes);
     for (const auto& layer : network.Layers()) {
         if (!layer) {
             m_complete = false;
             return;
         }
-        LayerPlaces entry {layer, layer->Index, layer->Nodes().Count(), 0, m_nodes.size()};
+        LayerPlaces entry {layer, layer->Index, layer->Nodes().Count(), 0, nodes};
         if (entry.nodeCount > 0)
             entry.rowHeight = grid.rowHeight(entry.nodeCount);
-        qint32 position = 0;
-        for (const auto& node : layer->Nodes()) {
-            ++position;
-            if (!node || node->Layer.lock() != layer) {
-                m_complete = false;
-                return;
-            }
-            const qint32 place = places.of(*node);
-            m_nodes.push_back(node);
-            m_places.push_back(place);
-            m_nodeLayers.push_back(quint32(m_layers.size()));
-            m_rows.push_back({place, position});
-        }
-        std::sort(m_rows.begin() + qsizetype(entry.firstNode), m_rows.end());
+        nodes += std::size_t(entry.nodeCount);
         m_layers.push_back(std::move(entry));
     }
+    m_nodes.resize(nodes);
+    m_places.resize(nodes);
+    m_nodeLayers.resize(nodes);
+    m_rows.resize(nodes);
+    std::atomic<bool> complete = true;
+    platform::forEachRange(m_layers.size(), 1, [&](std::size_t first, std::size_t end) {
+        NodePlaces places;
+        for (std::size_t layerNumber = first; layerNumber < end && complete; ++layerNumber) {
+            const LayerPlaces& entry = m_layers[layerNumber];
+            std::size_t at = entry.firstNode;
+            qint32 position = 0;
+            for (const auto& node : entry.layer->Nodes()) {
+                ++position;
+                if (!node || node->Layer.lock() != entry.layer) {
+                    complete = false;
+                    return;
+                }
+                const qint32 place = places.of(*node);
+                m_nodes[at] = node;
+                m_places[at] = place;
+                m_nodeLayers[at] = quint32(layerNumber);
+                m_rows[at] = {place, position};
+                ++at;
+            }
+            std::sort(m_rows.begin() + qsizetype(entry.firstNode), m_rows.begin() + qsizetype(at));
+        }
+    });
+    m_complete = complete;
 }
 
 GridCell NetworkHitIndex::cellOf(const LayerPlaces& layer, qint32 place) const
@@ -125,12 +135,6 @@ GridCell NetworkHitIndex::cellOf(const LayerPlaces& layer, qint32 place) const
 
 void NetworkHitIndex::layOutLinks(const NetworkGrid& grid)
 {
-    // The nodes of the network by where the walk met them: an evidence node among them has its
-    // cell already (as a node held by the layer it names, which every node of a complete layout is).
-    QHash<const Node*, quint32> walked;
-    walked.reserve(qsizetype(m_nodes.size()));
-    for (std::size_t i = 0; i < m_nodes.size(); ++i)
-        walked.insert(m_nodes[i].get(), quint32(i));
     // Each holder's links go after those of the nodes before it; the holders are laid out on the
     // program's threads side by side, reading the network only.
     std::vector<std::size_t> firstLink(m_nodes.size() + 1, 0);
@@ -139,36 +143,21 @@ void NetworkHitIndex::layOutLinks(const NetworkGrid& grid)
     m_links.resize(firstLink.back());
     std::atomic<bool> complete = true;
     platform::forEachRange(m_nodes.size(), kHoldersAtOnce, [&](std::size_t first, std::size_t end) {
-        std::optional<NodePlaces> places; // for an evidence node the walk did not meet
+        NodePlaces places; // of the evidence nodes, as the drawing finds them
         for (std::size_t holder = first; holder < end && complete; ++holder) {
             const std::size_t layerNumber = m_nodeLayers[holder];
             const LayerPlaces& layer = m_layers[layerNumber];
             const GridCell cell = cellOf(layer, m_places[holder]);
             std::size_t at = firstLink[holder];
             for (const auto& link : m_nodes[holder]->Links()) {
-                if (!link || !link->ConnectionTo) {
+                const auto evidenceLayer = link && link->ConnectionTo ? link->ConnectionTo->Layer.lock() : nullptr;
+                if (!evidenceLayer) {
                     complete = false;
                     return;
                 }
                 const Node& evidence = *link->ConnectionTo;
-                GridCell evidenceCell;
-                qint32 evidenceLayerIndex = 0;
-                if (const auto met = walked.constFind(&evidence); met != walked.cend()) {
-                    const LayerPlaces& held = m_layers[m_nodeLayers[*met]];
-                    evidenceCell = cellOf(held, m_places[*met]);
-                    evidenceLayerIndex = held.index;
-                } else {
-                    const auto evidenceLayer = evidence.Layer.lock();
-                    if (!evidenceLayer) {
-                        complete = false;
-                        return;
-                    }
-                    if (!places)
-                        places.emplace();
-                    evidenceCell = grid.cell(evidenceLayer->Index, evidenceLayer->Nodes().Count(), places->of(evidence));
-                    evidenceLayerIndex = evidenceLayer->Index;
-                }
-                const drawing::RimLine line = linkHitLine(cell, layer.index, evidenceCell, evidenceLayerIndex);
+                const GridCell evidenceCell = grid.cell(evidenceLayer->Index, evidenceLayer->Nodes().Count(), places.of(evidence));
+                const drawing::RimLine line = linkHitLine(cell, layer.index, evidenceCell, evidenceLayer->Index);
                 m_links[at++] = {float(line.from.x()), float(line.from.y()), float(line.to.x()), float(line.to.y()),
                                  link.get(), &evidence, quint32(holder), quint32(layerNumber)};
             }

@@ -104,7 +104,7 @@ private:
     };
 
     NetworkHitIndex() = default;
-    void layOutNodes(clsNetwork& network, const NetworkGrid& grid, NodePlaces& places);
+    void layOutNodes(clsNetwork& network, const NetworkGrid& grid);
     void layOutLinks(const NetworkGrid& grid);
     void sortIntoStrips();
     GridCell cellOf(const LayerPlaces& layer, qint32 place) const;
