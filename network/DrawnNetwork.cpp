@@ -56,6 +56,12 @@ std::optional<std::vector<QRectF>> joined(std::vector<QRectF> boxes, std::size_t
     return apart;
 }
 
+// Whether the box lies within one of the boxes painted in.
+bool within(const QRectF& box, const std::vector<QRectF>& painted)
+{
+    return std::any_of(painted.begin(), painted.end(), [&](const QRectF& each) { return each.contains(box); });
+}
+
 // The boxes a repaint paints in, and the box around them all.
 class Reach {
 public:
@@ -67,11 +73,6 @@ public:
         }
     }
     const std::vector<QRectF>& boxes() const { return m_boxes; }
-    // Whether the box lies within one of the boxes painted in.
-    static bool within(const QRectF& box, const std::vector<QRectF>& painted)
-    {
-        return std::any_of(painted.begin(), painted.end(), [&](const QRectF& each) { return each.contains(box); });
-    }
     bool meets(const QRectF& box) const
     {
         return overlap(box, m_around)
@@ -253,11 +254,16 @@ bool DrawnNetwork::repaintMarks(const std::vector<std::shared_ptr<Node>>& marked
     return true;
 }
 
+bool DrawnNetwork::repaintsAnEdit(const std::vector<std::shared_ptr<Node>>& marked, bool networkShowsAnswers) const
+{
+    return !captionsShown(networkShowsAnswers) && marksAsDrawn(marked);
+}
+
 bool DrawnNetwork::repaintEdited(const std::vector<std::shared_ptr<Node>>& edited,
                                  const std::vector<std::shared_ptr<Node>>& marked, bool networkShowsAnswers,
                                  platform::Canvas& canvas, const std::vector<QRectF>& drawnOver)
 {
-    if (!m_whole || captionsShown(networkShowsAnswers) || !marksAsDrawn(marked))
+    if (!repaintsAnEdit(marked, networkShowsAnswers))
         return false;
     // Each node edited as it is drawn now, in its cell, with the links to and from it.
     struct Edited {
@@ -317,7 +323,7 @@ bool DrawnNetwork::repaintEdited(const std::vector<std::shared_ptr<Node>>& edite
     for (const auto& [place, box] : painted) {
         m_nodes[std::size_t(place)].box = box;
         m_nodeBands->add(quint32(place), box);
-        if (!Reach::within(box, *boxes))
+        if (!within(box, *boxes))
             beyond.push_back(box);
     }
     if (!beyond.empty() && !repaintAndRestore(canvas, beyond))
@@ -329,7 +335,7 @@ bool DrawnNetwork::repaintEdited(const std::vector<std::shared_ptr<Node>>& edite
 bool DrawnNetwork::repaintLinksOf(const std::shared_ptr<Node>& holder, const std::vector<std::shared_ptr<Node>>& marked,
                                   bool networkShowsAnswers, platform::Canvas& canvas, const std::vector<QRectF>& drawnOver)
 {
-    if (!m_whole || !m_linksDrawn || captionsShown(networkShowsAnswers) || !marksAsDrawn(marked))
+    if (!m_linksDrawn || !repaintsAnEdit(marked, networkShowsAnswers))
         return false;
     NodePlaces places;
     const auto drawnAt = placeOf(*holder, places);

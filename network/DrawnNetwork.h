@@ -119,6 +119,9 @@ private:
     };
     std::optional<std::vector<Change>> changes(const std::vector<std::shared_ptr<Node>>& marked) const;
     bool linkBevelsChange(const std::vector<Change>& changed) const;
+    // Whether an edit may be repainted at all: the drawing whole with its marks as they stand,
+    // and no captions, which follow other nodes' answers.
+    bool repaintsAnEdit(const std::vector<std::shared_ptr<Node>>& marked, bool networkShowsAnswers) const;
     // The boxes to repaint, those near each other joined; none where they stay too many apart
     // or cover most of the surface.
     static std::optional<std::vector<QRectF>> repaintable(std::vector<QRectF> boxes, const platform::Canvas& canvas);

@@ -87,12 +87,6 @@ GridPlace evidencePlace(const NetworkGrid& grid, NodePlaces& places, const Link&
     return {evidenceLayer->Index, places.of(evidence), grid.rowHeight(evidenceLayer->Nodes().Count())};
 }
 
-void drawLink(platform::Canvas& canvas, const NetworkGrid& grid, NodePlaces& places, const Node& holder,
-              const GridPlace& place, const Link& link)
-{
-    drawLinkBetween(canvas, grid, holder, place, evidencePlace(grid, places, link), link);
-}
-
 namespace {
 
 // The band a link is drawn with: its ends, and its strokes on each side.

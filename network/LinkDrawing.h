@@ -79,18 +79,13 @@ qint32 bandColour(double dot);
 // `colour`. One stroke gives the bare pair of edges, the groove of a link without an answer.
 void paintBand(platform::Canvas& canvas, const LinkEnds& ends, qint16 strokes, qint32 colour, bool bothSelected);
 
-// Draws one link of `holder` (placed at `place`): a groove while its evidence node has no
-// usable answer (or outside the viewer), else a band whose thickness and colour show the
-// link's degree of truth. The evidence node's place comes from `places`. ObjectNotSet (91)
-// for a link without evidence node or an evidence node without layer.
-void drawLink(platform::Canvas& canvas, const NetworkGrid& grid, NodePlaces& places, const Node& holder,
-              const GridPlace& place, const Link& link);
-
-// The evidence node of the link and its place, as drawLink finds them.
+// The evidence node of the link and its place. ObjectNotSet (91) for a link without evidence
+// node or an evidence node without layer.
 GridPlace evidencePlace(const NetworkGrid& grid, NodePlaces& places, const Link& link);
 
-// Draws the link of `holder` (placed at `place`) to its evidence node placed at `evidence`, as
-// drawLink does; gives the box (twips) its band painted in.
+// Draws one link of `holder` (placed at `place`) to its evidence node placed at `evidence`: a
+// groove while the evidence node has no usable answer (or outside the viewer), else a band whose
+// thickness and colour show the link's degree of truth. Gives the box (twips) its band painted in.
 QRectF drawLinkBetween(platform::Canvas& canvas, const NetworkGrid& grid, const Node& holder, const GridPlace& place,
                        const GridPlace& evidence, const Link& link);
 // The box drawLinkBetween gives, found without drawing, for lines `drawWidth` pixels wide.
