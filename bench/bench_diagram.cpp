@@ -263,7 +263,7 @@ const std::map<std::string, std::function<void(Session&, Figures&)>>& operations
          [](Session& s, Figures& f) {
              basGlobal::ApplicationMode = 1;
              s.control->DrawNetwork(); // as switching to the viewer does
-             s.move(s.onLink(2, 1)); // lays the network out for the hit tests
+             f["first move (lays the network out for the hit tests)"] = s.move(s.onLink(2, 1));
              moves(s, f, "move (viewing, over links)");
              f["click on a node (viewing)"] = medianOf(10, [&](QRandomGenerator& r) {
                  return s.click(s.centre(1 + int(r.bounded(kLayers)), 1 + int(r.bounded(s.perLayer()))));

@@ -66,6 +66,7 @@ std::shared_ptr<NetworkHitIndex> NetworkHitIndex::layOut(clsNetwork& network, do
             index->layOutLinks(grid);
         index->m_nodeLayers.clear();
         index->m_nodeLayers.shrink_to_fit();
+        index->m_placesByNumber.clear();
     } catch (const RuntimeError&) {
         index->m_complete = false;
     }
@@ -101,11 +102,12 @@ void NetworkHitIndex::layOutNodes(clsNetwork& network, const NetworkGrid& grid)
     m_places.resize(nodes);
     m_nodeLayers.resize(nodes);
     m_rows.resize(nodes);
+    m_placesByNumber.resize(m_layers.size());
     std::atomic<bool> complete = true;
     platform::forEachRange(m_layers.size(), 1, [&](std::size_t first, std::size_t end) {
-        NodePlaces places;
         for (std::size_t layerNumber = first; layerNumber < end && complete; ++layerNumber) {
             const LayerPlaces& entry = m_layers[layerNumber];
+            const NodePlaces::OfLayer& places = m_placesByNumber[layerNumber].emplace(*entry.layer);
             std::size_t at = entry.firstNode;
             qint32 position = 0;
             for (const auto& node : entry.layer->Nodes()) {
@@ -114,7 +116,7 @@ void NetworkHitIndex::layOutNodes(clsNetwork& network, const NetworkGrid& grid)
                     complete = false;
                     return;
                 }
-                const qint32 place = places.of(*node);
+                const qint32 place = places.of(node->NodeNumber);
                 m_nodes[at] = node;
                 m_places[at] = place;
                 m_nodeLayers[at] = quint32(layerNumber);
@@ -125,6 +127,23 @@ void NetworkHitIndex::layOutNodes(clsNetwork& network, const NetworkGrid& grid)
         }
     });
     m_complete = complete;
+}
+
+const NetworkHitIndex::LayerPlaces* NetworkHitIndex::layerOf(const Node& node, std::size_t& last) const
+{
+    // Told apart without taking hold of the layer, which every thread would do at once.
+    const auto holds = [&](const LayerPlaces& entry) {
+        return !node.Layer.owner_before(entry.layer) && !entry.layer.owner_before(node.Layer);
+    };
+    if (last < m_layers.size() && holds(m_layers[last]))
+        return &m_layers[last];
+    for (std::size_t i = 0; i < m_layers.size(); ++i) {
+        if (holds(m_layers[i])) {
+            last = i;
+            return &m_layers[i];
+        }
+    }
+    return nullptr;
 }
 
 GridCell NetworkHitIndex::cellOf(const LayerPlaces& layer, qint32 place) const
@@ -143,21 +162,27 @@ void NetworkHitIndex::layOutLinks(const NetworkGrid& grid)
     m_links.resize(firstLink.back());
     std::atomic<bool> complete = true;
     platform::forEachRange(m_nodes.size(), kHoldersAtOnce, [&](std::size_t first, std::size_t end) {
-        NodePlaces places; // of the evidence nodes, as the drawing finds them
+        std::size_t lastLayer = 0;
         for (std::size_t holder = first; holder < end && complete; ++holder) {
             const std::size_t layerNumber = m_nodeLayers[holder];
             const LayerPlaces& layer = m_layers[layerNumber];
             const GridCell cell = cellOf(layer, m_places[holder]);
             std::size_t at = firstLink[holder];
             for (const auto& link : m_nodes[holder]->Links()) {
-                const auto evidenceLayer = link && link->ConnectionTo ? link->ConnectionTo->Layer.lock() : nullptr;
-                if (!evidenceLayer) {
+                if (!link || !link->ConnectionTo) {
                     complete = false;
                     return;
                 }
                 const Node& evidence = *link->ConnectionTo;
-                const GridCell evidenceCell = grid.cell(evidenceLayer->Index, evidenceLayer->Nodes().Count(), places.of(evidence));
-                const drawing::RimLine line = linkHitLine(cell, layer.index, evidenceCell, evidenceLayer->Index);
+                const LayerPlaces* evidenceLayer = layerOf(evidence, lastLayer);
+                if (!evidenceLayer) {
+                    complete = false;
+                    return;
+                }
+                // The evidence node's place, as the drawing finds it.
+                const qint32 evidencePlace = m_placesByNumber[lastLayer]->of(evidence.NodeNumber);
+                const GridCell evidenceCell = grid.cell(evidenceLayer->index, evidenceLayer->nodeCount, evidencePlace);
+                const drawing::RimLine line = linkHitLine(cell, layer.index, evidenceCell, evidenceLayer->index);
                 m_links[at++] = {float(line.from.x()), float(line.from.y()), float(line.to.x()), float(line.to.y()),
                                  link.get(), &evidence, quint32(holder), quint32(layerNumber)};
             }

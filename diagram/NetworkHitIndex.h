@@ -2,6 +2,7 @@
 
 #include "network/LinkDrawing.h"
 #include "network/NetworkGrid.h"
+#include "network/NodePlaces.h"
 
 #include <QRectF>
 #include <QtGlobal>
@@ -14,7 +15,6 @@ namespace kelvane {
 class Layer;
 class Link;
 class Node;
-class NodePlaces;
 class clsNetwork;
 
 // A link as the hit tests measure it: the line between the rims of its two circles (each
@@ -108,6 +108,8 @@ private:
     void layOutLinks(const NetworkGrid& grid);
     void sortIntoStrips();
     GridCell cellOf(const LayerPlaces& layer, qint32 place) const;
+    // The laid out layer that holds the node, trying `last` first (and keeping where it is found).
+    const LayerPlaces* layerOf(const Node& node, std::size_t& last) const;
 
     const clsNetwork* m_network = nullptr;
     std::weak_ptr<const clsNetwork> m_networkAlive;
@@ -120,6 +122,7 @@ private:
     std::vector<std::shared_ptr<Node>> m_nodes; // in walk order
     std::vector<qint32> m_places;               // each node's row, in walk order
     std::vector<quint32> m_nodeLayers;          // each node's layer, while laying out
+    std::vector<std::optional<NodePlaces::OfLayer>> m_placesByNumber; // each layer's, while laying out
     std::vector<Row> m_rows;                    // each layer's nodes by row
     std::vector<LinkPlace> m_links;             // in walk order
     // Vertical strips of the surface, each listing the links whose boxes reach into it.

@@ -17,7 +17,7 @@ constexpr qint64 kTableSpread = 4;
 
 } // namespace
 
-NodePlaces::Places::Places(const Layer& layer)
+NodePlaces::OfLayer::OfLayer(const Layer& layer)
 {
     const auto& nodes = layer.Nodes();
     qint64 lowest = std::numeric_limits<qint64>::max();
@@ -48,7 +48,7 @@ NodePlaces::Places::Places(const Layer& layer)
     }
 }
 
-qint32 NodePlaces::Places::of(qint32 number) const
+qint32 NodePlaces::OfLayer::of(qint32 number) const
 {
     if (m_byNumber.empty())
         return m_scattered.value(number, 0);

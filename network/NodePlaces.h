@@ -17,16 +17,13 @@ class Node;
 // pass over a network whose layers do not change meanwhile.
 class NodePlaces {
 public:
-    // The node's place; 0 when its number is not in its layer. ObjectNotSet (91) for a node
-    // outside any layer.
-    qint32 of(const Node& node);
-
-private:
-    // Node number -> place: a table by number where the layer's numbers lie close together (they
-    // run through the network), else a hash.
-    class Places {
+    // The places of one layer's nodes by their numbers: a table by number where the layer's
+    // numbers lie close together (they run through the network), else a hash. Only read once
+    // made, so passes side by side may share one.
+    class OfLayer {
     public:
-        explicit Places(const Layer& layer);
+        explicit OfLayer(const Layer& layer);
+        // The place of the first node of the layer that bears the number; 0 where none does.
         qint32 of(qint32 number) const;
 
     private:
@@ -34,6 +31,13 @@ private:
         std::vector<qint32> m_byNumber; // from m_lowest; 0 where no node bears the number
         QHash<qint32, qint32> m_scattered;
     };
+
+    // The node's place; 0 when its number is not in its layer. ObjectNotSet (91) for a node
+    // outside any layer.
+    qint32 of(const Node& node);
+
+private:
+    using Places = OfLayer;
     const Places& placesIn(const Node& node);
 
     // The layers are told apart without taking hold of them, which drawings side by side would all
