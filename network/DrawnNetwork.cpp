@@ -22,6 +22,11 @@ constexpr double kMostOfTheSurface = 0.5;
 constexpr std::size_t kMostBoxes = 32;
 // A box is painted to the whole pixels it touches.
 constexpr double kPixel = 15.0;
+// A box that holds this much (a node costing about four links) is repainted in runs side by
+// side, each on a layer of its own; at most this many runs.
+constexpr std::size_t kNodeCostInLinks = 4;
+constexpr std::size_t kRepaintCostPerRun = 2048;
+constexpr std::size_t kMostRepaintRuns = 8;
 
 // Whether two boxes overlap or lie within a pixel of each other.
 bool nearEachOther(const QRectF& a, const QRectF& b)
@@ -106,6 +111,7 @@ public:
     // The item reaches into the bands of that box as well.
     void add(quint32 item, const QRectF& box)
     {
+        m_items = std::max(m_items, std::size_t(item) + 1);
         const auto [first, last] = bandsOf(box);
         if (last - first >= kWideBands) {
             m_tall.push_back(item);
@@ -124,8 +130,20 @@ public:
             for (std::size_t band = first; band <= last; ++band)
                 found.insert(found.end(), m_lists[band].begin(), m_lists[band].end());
         }
-        std::sort(found.begin(), found.end());
-        found.erase(std::unique(found.begin(), found.end()), found.end());
+        if (found.size() < m_items / kSortedShare) {
+            std::sort(found.begin(), found.end());
+            found.erase(std::unique(found.begin(), found.end()), found.end());
+            return found;
+        }
+        // Most items come, many of them more than once: put in order by a mark for each item.
+        std::vector<bool> met(m_items);
+        for (const quint32 item : found)
+            met[item] = true;
+        found.clear();
+        for (std::size_t item = 0; item < m_items; ++item) {
+            if (met[item])
+                found.push_back(quint32(item));
+        }
         return found;
     }
 
@@ -133,6 +151,8 @@ private:
     static constexpr double kMostBands = 1024;
     static constexpr double kLeastBandHeight = 150; // twips: ten pixels, about a line of text
     static constexpr std::size_t kWideBands = 16;
+    // Fewer items than this share of them all are put in order by sorting.
+    static constexpr std::size_t kSortedShare = 16;
 
     std::pair<std::size_t, std::size_t> bandsOf(const QRectF& box) const
     {
@@ -145,6 +165,7 @@ private:
     double m_bandHeight;
     std::vector<std::vector<quint32>> m_lists;
     std::vector<quint32> m_tall;
+    std::size_t m_items = 0; // one more than the highest item listed
 };
 
 DrawnNetwork::DrawnNetwork() = default;
@@ -508,12 +529,52 @@ bool DrawnNetwork::repaint(platform::Canvas& canvas, const std::vector<QRectF>& 
         std::shared_ptr<Node> holder;
         std::shared_ptr<Link> link;
     };
+    using NodeAcross = std::pair<std::size_t, std::shared_ptr<Node>>;
     struct Across {
         QRectF box;
         std::vector<LinkAcross> links;
-        std::vector<std::pair<std::size_t, std::shared_ptr<Node>>> nodes;
+        std::vector<NodeAcross> nodes;
     };
     std::vector<Across> repaints;
+    const auto paintLink = [&](platform::Canvas& layer, const LinkAcross& link) {
+        const DrawnLink& drawn = m_links[link.index];
+        layer.restoreState(m_begin, QPointF());
+        if (drawn.dotted)
+            layer.setDrawStyle(platform::drawstyle::Dot);
+        else if (link.index > 0)
+            layer.setDrawStyle(platform::drawstyle::Solid);
+        drawLinkBetween(layer, *m_grid, *link.holder, drawn.holderPlace, drawn.evidencePlace, *link.link);
+    };
+    const auto paintNode = [&](platform::Canvas& layer, const NodeAcross& across) {
+        const auto& [place, node] = across;
+        const DrawnNode& drawn = m_nodes[place];
+        // As a run of the drawing's nodes that begins with this one.
+        layer.restoreState(m_begin, QPointF());
+        const NodeRun run {qsizetype(place), qsizetype(place) + 1, std::nullopt, false, {}, {}};
+        run.begin(layer, m_linksDrawn);
+        drawNodeFigure(layer, *node, drawn.cell.centre, drawn.cell.radius(), m_overview);
+        QRectF box = drawn.figureBox;
+        if (drawn.text)
+            box |= drawNodeText(layer, *node, drawn.cell.centre, *drawn.text);
+        if (nodeBoxes && nodeBoxes->contains(qsizetype(place)))
+            (*nodeBoxes)[qsizetype(place)] = box;
+    };
+    // Where the runs of a box's links and then nodes (counted on from the links) begin, and
+    // where the last ends: runs of about the same cost, or one run for a box that holds little.
+    const auto repaintRuns = [](const Across& across) {
+        const std::size_t links = across.links.size();
+        const std::size_t cost = links + kNodeCostInLinks * across.nodes.size();
+        const std::size_t runs = std::clamp<std::size_t>(cost / kRepaintCostPerRun, 1, kMostRepaintRuns);
+        if (runs == 1)
+            return std::vector<std::size_t> {0, links + across.nodes.size()};
+        std::vector<std::size_t> starts;
+        for (std::size_t run = 0; run <= runs; ++run) {
+            const std::size_t spent = cost * run / runs;
+            starts.push_back(spent <= links ? spent : links + (spent - links + kNodeCostInLinks - 1) / kNodeCostInLinks);
+        }
+        starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+        return starts;
+    };
     for (const QRectF& box : boxes) {
         const Reach reach({box});
         Across& across = repaints.emplace_back(Across {box, {}, {}});
@@ -534,30 +595,35 @@ bool DrawnNetwork::repaint(platform::Canvas& canvas, const std::vector<QRectF>& 
     }
     for (const Across& across : repaints) {
         const bool painted = canvas.drawWithin({across.box}, [&](platform::Canvas& within) {
-            within.restoreState(m_begin, QPointF());
-            within.Cls();
-            for (const LinkAcross& link : across.links) {
-                const DrawnLink& drawn = m_links[link.index];
-                within.restoreState(m_begin, QPointF());
-                if (drawn.dotted)
-                    within.setDrawStyle(platform::drawstyle::Dot);
-                else if (link.index > 0)
-                    within.setDrawStyle(platform::drawstyle::Solid);
-                drawLinkBetween(within, *m_grid, *link.holder, drawn.holderPlace, drawn.evidencePlace, *link.link);
+            // Every link and node is painted from the drawing properties the drawing began with,
+            // so any stretch of them may be painted on a layer of its own, side by side.
+            const auto paint = [&](platform::Canvas& layer, std::size_t first, std::size_t end) {
+                if (first == 0) {
+                    layer.restoreState(m_begin, QPointF());
+                    layer.Cls();
+                }
+                for (std::size_t i = first; i < std::min(end, across.links.size()); ++i)
+                    paintLink(layer, across.links[i]);
+                for (std::size_t i = std::max(first, across.links.size()); i < end; ++i)
+                    paintNode(layer, across.nodes[i - across.links.size()]);
+            };
+            const std::vector<std::size_t> runs =
+                nodeBoxes ? std::vector<std::size_t> {0, across.links.size() + across.nodes.size()} : repaintRuns(across);
+            if (runs.size() == 2) {
+                paint(within, runs[0], runs[1]);
+                return;
             }
-            for (const auto& [place, node] : across.nodes) {
-                const DrawnNode& drawn = m_nodes[place];
-                // As a run of the drawing's nodes that begins with this one.
-                within.restoreState(m_begin, QPointF());
-                const NodeRun run {qsizetype(place), qsizetype(place) + 1, std::nullopt, false, {}, {}};
-                run.begin(within, m_linksDrawn);
-                drawNodeFigure(within, *node, drawn.cell.centre, drawn.cell.radius(), m_overview);
-                QRectF box = drawn.figureBox;
-                if (drawn.text)
-                    box |= drawNodeText(within, *node, drawn.cell.centre, *drawn.text);
-                if (nodeBoxes && nodeBoxes->contains(qsizetype(place)))
-                    (*nodeBoxes)[qsizetype(place)] = box;
-            }
+            within.drawLayers([&](platform::Canvas& layer) { paint(layer, runs[0], runs[1]); },
+                              [&] {
+                                  std::vector<platform::Canvas::LayerDrawing> layers;
+                                  for (std::size_t run = 1; run + 1 < runs.size(); ++run) {
+                                      layers.emplace_back([&, first = runs[run], end = runs[run + 1]](platform::Canvas& layer) {
+                                          paint(layer, first, end);
+                                      });
+                                  }
+                                  return layers;
+                              },
+                              {});
         });
         if (!painted)
             return false;

@@ -14,10 +14,12 @@
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QPen>
 #include <QRegion>
 #include <QTextLayout>
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <cstdlib>
 #include <exception>
@@ -96,50 +98,30 @@ void turnOffAntialiasing(QPainter& painter)
     painter.setRenderHint(QPainter::TextAntialiasing, false);
 }
 
-// A transparent picture (every pixel zero) in memory that comes zeroed: the system gives its pages
-// as they are first painted, by the thread painting them, where filling the picture would take
-// every page at once.
-QImage transparentPicture(int width, int height)
+// A picture whose pixels are made transparent (every byte zero) by clearTransparent, on the thread
+// that paints it.
+QImage uncleared(int width, int height)
 {
     constexpr qsizetype kBytesPerPixel = 4;
     const qsizetype bytesPerLine = qsizetype(width) * kBytesPerPixel;
     if (width <= 0 || height <= 0)
         return QImage(width, height, QImage::Format_ARGB32_Premultiplied);
-    void* pixels = std::calloc(std::size_t(bytesPerLine) * std::size_t(height), 1);
+    void* pixels = std::malloc(std::size_t(bytesPerLine) * std::size_t(height));
     if (!pixels)
         throw std::bad_alloc();
     return QImage(static_cast<uchar*>(pixels), width, height, bytesPerLine, QImage::Format_ARGB32_Premultiplied,
                   [](void* memory) { std::free(memory); }, pixels);
 }
 
-// A transparent picture of a surface's size and resolution, with a canvas on it in another
-// canvas's state.
-class Layer {
-public:
-    Layer(const QPaintDevice& device, const PainterCanvas& state)
-        : m_image(transparentPicture(device.width(), device.height()))
-    {
-        constexpr double kMetresPerInch = 0.0254;
-        m_image.setDotsPerMeterX(qRound(device.logicalDpiX() / kMetresPerInch));
-        m_image.setDotsPerMeterY(qRound(device.logicalDpiY() / kMetresPerInch));
-        m_canvas = std::make_unique<PainterCanvas>(m_image);
-        m_canvas->takeStateOf(state);
-        m_canvas->setTextWidths(state.textWidths());
-    }
-
-    PainterCanvas& canvas() { return *m_canvas; }
-
-    // Ends the drawing on the picture and gives it.
-    const QImage& finish()
-    {
-        m_canvas.reset();
-        return m_image;
-    }
-
-private:
-    QImage m_image;
-    std::unique_ptr<PainterCanvas> m_canvas; // paints on m_image
-};
+// Writes the picture's every byte before anything reads it. Painting reads a pixel before it
+// writes it (to blend); a fresh page of memory first read is the system's shared page of zeros,
+// and its first write then replaces that page, which stops every thread of the program on every
+// processor to forget the old one. Written first, a fresh page is simply given.
+void clearTransparent(QImage& picture)
+{
+    if (!picture.isNull())
+        std::memset(picture.bits(), 0, std::size_t(picture.sizeInBytes()));
+}
 
 // Runs a drawing step, keeping its error instead of raising it.
 void keepingFailure(const std::function<void(Canvas&)>& step, Canvas& canvas, std::exception_ptr& failure)
@@ -167,6 +149,50 @@ void drawInTurn(const std::vector<Canvas::LayerDrawing>& layers, Canvas& canvas)
 }
 
 } // namespace
+
+// A transparent picture of a surface's size and resolution, with a canvas on it in another
+// canvas's state, painting within the pixels that one paints within.
+class PainterCanvas::Layer {
+public:
+    Layer(const QPaintDevice& device, const PainterCanvas& state)
+        : m_image(uncleared(device.width(), device.height()))
+    {
+        constexpr double kMetresPerInch = 0.0254;
+        m_image.setDotsPerMeterX(qRound(device.logicalDpiX() / kMetresPerInch));
+        m_image.setDotsPerMeterY(qRound(device.logicalDpiY() / kMetresPerInch));
+        m_canvas = std::make_unique<PainterCanvas>(m_image);
+        m_canvas->takeStateOf(state);
+        m_canvas->setTextWidths(state.textWidths());
+        if (state.m_withinPixels && m_canvas->canPaint()) {
+            m_canvas->m_painter.setClipRegion(state.m_painter.clipRegion());
+            m_canvas->m_withinPixels = true;
+        }
+    }
+
+    // The canvas on the transparent picture, cleared by the thread that asks for it first, as the
+    // one that paints it.
+    PainterCanvas& canvas()
+    {
+        if (!m_cleared) {
+            clearTransparent(m_image);
+            m_cleared = true;
+        }
+        return *m_canvas;
+    }
+
+    // Ends the drawing on the picture and gives it.
+    const QImage& finish()
+    {
+        canvas();
+        m_canvas.reset();
+        return m_image;
+    }
+
+private:
+    QImage m_image;
+    std::unique_ptr<PainterCanvas> m_canvas; // paints on m_image
+    bool m_cleared = false;
+};
 
 PainterCanvas::PainterCanvas(QPaintDevice& device)
     : m_ownPainter(std::make_unique<QPainter>())
@@ -198,13 +224,14 @@ bool PainterCanvas::canPaint() const { return m_painter.isActive(); }
 
 // Layers drawn apart and then laid one over the other give the very pixels of drawing in turn
 // on a raster surface painted without antialiasing, transform, clipping or translucency (every
-// pixel painted there is opaque), at one device pixel to a pixel.
+// pixel painted there is opaque), at one device pixel to a pixel. Kept to whole pixels by
+// drawWithin, they give the pixels drawing in turn paints within them.
 bool PainterCanvas::drawsLayersAlike() const
 {
     const QPaintEngine* engine = m_painter.paintEngine();
     const auto smoothing = QPainter::Antialiasing | QPainter::TextAntialiasing;
     return canPaint() && engine && engine->type() == QPaintEngine::Raster && m_painter.worldTransform().isIdentity()
-           && !m_painter.hasClipping() && m_painter.compositionMode() == QPainter::CompositionMode_SourceOver
+           && (!m_painter.hasClipping() || m_withinPixels) && m_painter.compositionMode() == QPainter::CompositionMode_SourceOver
            && !(m_painter.renderHints() & smoothing) && m_painter.opacity() == 1.0
            && m_painter.brushOrigin() == QPointF() && m_device.devicePixelRatio() == 1.0;
 }
@@ -232,7 +259,7 @@ void PainterCanvas::drawLayers(const LayerDrawing& first, const std::function<st
     }
     std::vector<std::unique_ptr<Layer>> pictures;
     pictures.push_back(std::make_unique<Layer>(m_device, *this));
-    PainterCanvas& firstPicture = pictures.front()->canvas();
+    Layer& firstPicture = *pictures.front();
     std::exception_ptr firstFailure;
     std::promise<std::vector<LayerDrawing>> afterFirst; // the rest of the first group
     auto drawFirstGroup = [&, rest = afterFirst.get_future()]() mutable {
@@ -241,8 +268,8 @@ void PainterCanvas::drawLayers(const LayerDrawing& first, const std::function<st
                 first(canvas);
                 drawInTurn(rest.get(), canvas);
             },
-            firstPicture, firstFailure);
-        firstPicture.forgetFonts();
+            firstPicture.canvas(), firstFailure);
+        firstPicture.canvas().forgetFonts();
     };
     std::vector<LayerDrawing> layers {first};
     std::vector<std::exception_ptr> failures;
@@ -376,7 +403,7 @@ void PainterCanvas::drawLeavingOutRepaintedLines(const std::function<void(Canvas
 
 bool PainterCanvas::drawWithin(const std::vector<QRectF>& rectangles, const std::function<void(Canvas&)>& draw)
 {
-    if (!drawsLayersAlike())
+    if (m_withinPixels || !drawsLayersAlike())
         return false;
     paintHeldLines();
     QRegion pixels;
@@ -387,13 +414,12 @@ bool PainterCanvas::drawWithin(const std::vector<QRectF>& rectangles, const std:
     }
     m_painter.save();
     m_painter.setClipRegion(pixels);
-    try {
-        draw(*this);
-    } catch (...) {
+    m_withinPixels = true;
+    const auto unclip = qScopeGuard([&] {
+        m_withinPixels = false;
         m_painter.restore();
-        throw;
-    }
-    m_painter.restore();
+    });
+    draw(*this);
     return true;
 }
 

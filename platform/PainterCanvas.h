@@ -76,6 +76,7 @@ protected:
     double lineHeight() const override;
 
 private:
+    class Layer;
     // Paints the lines kept back.
     void paintHeldLines();
 
@@ -131,6 +132,7 @@ private:
     LastMade<std::pair<QColor, qint16>, QBrush> m_fillBrush;
     TextWidths* m_textWidths = nullptr;
     bool m_holdingLines = false;
+    bool m_withinPixels = false; // painting kept to drawWithin's pixels
     HeldLines m_heldLines;
 };
 

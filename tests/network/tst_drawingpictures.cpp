@@ -262,12 +262,27 @@ void expectTheSamePicture(clsNetwork& network, QSize size)
 // does: where that is done, the picture, drawing properties and position are those of a whole
 // drawing of the network as it now stands.
 using Repaint = std::function<bool(drawing::DrawnNetwork&, platform::Canvas&, const std::vector<QRectF>& drawnOver)>;
+
+// A painter's canvas that counts the layered drawings it is asked for.
+class LayerCountingCanvas : public platform::PainterCanvas {
+public:
+    using PainterCanvas::PainterCanvas;
+    void drawLayers(const LayerDrawing& first, const std::function<std::vector<LayerDrawing>()>& next,
+                    const std::function<void()>& alongside) override
+    {
+        ++layered;
+        PainterCanvas::drawLayers(first, next, alongside);
+    }
+    int layered = 0;
+};
+
+// `layered`: set to the layered drawings the repaint asked for.
 bool repaintedAsDrawnWhole(clsNetwork& network, QSize size, const std::function<void()>& change,
-                           const Repaint& repaint, const std::vector<QLineF>& drawnOver = {})
+                           const Repaint& repaint, const std::vector<QLineF>& drawnOver = {}, int* layered = nullptr)
 {
     QImage image(size, QImage::Format_RGB32);
     QPainter painter(&image);
-    platform::PainterCanvas canvas(painter);
+    LayerCountingCanvas canvas(painter);
     canvas.setBackColor(basGlobal::Settings.BackColour);
     canvas.Cls();
     drawing::DrawnNetwork drawn;
@@ -278,8 +293,11 @@ bool repaintedAsDrawnWhole(clsNetwork& network, QSize size, const std::function<
         canvas.Line(line.x1(), line.y1(), line.x2(), line.y2(), 0);
         boxes.push_back(QRectF(line.p1(), line.p2()).normalized().adjusted(-30, -30, 30, 30));
     }
+    canvas.layered = 0;
     if (!repaint(drawn, canvas, boxes))
         return false;
+    if (layered)
+        *layered = canvas.layered;
     const Drawn whole = drawOn<platform::PainterCanvas>(network, size);
     EXPECT_TRUE(canvas.state() == whole.state);
     EXPECT_EQ(QPointF(canvas.CurrentX(), canvas.CurrentY()), whole.position);
@@ -293,14 +311,14 @@ bool repaintedAsDrawnWhole(clsNetwork& network, QSize size, const std::function<
 }
 
 bool marksRepaintedAsDrawnWhole(clsNetwork& network, QSize size, const std::function<void()>& changeMarks,
-                                const std::vector<QLineF>& drawnOver = {})
+                                const std::vector<QLineF>& drawnOver = {}, int* layered = nullptr)
 {
     return repaintedAsDrawnWhole(
         network, size, changeMarks,
         [&](drawing::DrawnNetwork& drawn, platform::Canvas& canvas, const std::vector<QRectF>& boxes) {
             return drawn.repaintMarks(network.markedNodes(), canvas, boxes);
         },
-        drawnOver);
+        drawnOver, layered);
 }
 
 // The same for an edit of the links `holder` holds.
@@ -499,6 +517,12 @@ TEST_F(DrawingPictures, MarksRepaintedWhereTheyChangedGiveThePictureOfAWholeDraw
             repainted += marksRepaintedAsDrawnWhole(network, QSize(200, 120), select(1 + i % 4, i, !node(1 + i % 4, i)->Selected()));
         EXPECT_GE(repainted, 2);
     }
+    // A band over a whole crowded layer: its nodes are repainted in runs side by side.
+    for (const qint32 layer : {1, 2, 3, 4})
+        selectEach({layer}, 1, false)();
+    int layered = 0;
+    EXPECT_TRUE(marksRepaintedAsDrawnWhole(network, QSize(640, 400), selectEach({1}, 1, true), {}, &layered));
+    EXPECT_EQ(layered, 1);
 }
 
 TEST_F(DrawingPictures, TheLooksOfANodeEditedAreRepaintedAsAWholeDrawingGivesThem)
