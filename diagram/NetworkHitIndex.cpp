@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 namespace kelvane {
 
@@ -29,6 +30,17 @@ constexpr double kRounding = 2.0;
 constexpr double kMostStrips = 4096;
 // Holders whose links one of the program's threads lays out at once.
 constexpr std::size_t kHoldersAtOnce = 4096;
+// The links are sorted into strips in parts side by side: at most this many, of at least so many
+// links.
+constexpr std::size_t kStripParts = 16;
+constexpr std::size_t kLinksPerStripPart = 256;
+
+// Whether the node lies in that layer, told without taking hold of the layer, which every thread
+// laying out would do at once.
+bool liesIn(const Node& node, const std::shared_ptr<Layer>& layer)
+{
+    return !node.Layer.owner_before(layer) && !layer.owner_before(node.Layer);
+}
 
 } // namespace
 
@@ -112,7 +124,7 @@ void NetworkHitIndex::layOutNodes(clsNetwork& network, const NetworkGrid& grid)
             qint32 position = 0;
             for (const auto& node : entry.layer->Nodes()) {
                 ++position;
-                if (!node || node->Layer.lock() != entry.layer) {
+                if (!node || !liesIn(*node, entry.layer)) {
                     complete = false;
                     return;
                 }
@@ -123,7 +135,9 @@ void NetworkHitIndex::layOutNodes(clsNetwork& network, const NetworkGrid& grid)
                 m_rows[at] = {place, position};
                 ++at;
             }
-            std::sort(m_rows.begin() + qsizetype(entry.firstNode), m_rows.begin() + qsizetype(at));
+            const auto rows = m_rows.begin() + qsizetype(entry.firstNode);
+            if (!std::is_sorted(rows, m_rows.begin() + qsizetype(at)))
+                std::sort(rows, m_rows.begin() + qsizetype(at));
         }
     });
     m_complete = complete;
@@ -131,14 +145,10 @@ void NetworkHitIndex::layOutNodes(clsNetwork& network, const NetworkGrid& grid)
 
 const NetworkHitIndex::LayerPlaces* NetworkHitIndex::layerOf(const Node& node, std::size_t& last) const
 {
-    // Told apart without taking hold of the layer, which every thread would do at once.
-    const auto holds = [&](const LayerPlaces& entry) {
-        return !node.Layer.owner_before(entry.layer) && !entry.layer.owner_before(node.Layer);
-    };
-    if (last < m_layers.size() && holds(m_layers[last]))
+    if (last < m_layers.size() && liesIn(node, m_layers[last].layer))
         return &m_layers[last];
     for (std::size_t i = 0; i < m_layers.size(); ++i) {
-        if (holds(m_layers[i])) {
+        if (liesIn(node, m_layers[i].layer)) {
             last = i;
             return &m_layers[i];
         }
@@ -195,11 +205,28 @@ void NetworkHitIndex::sortIntoStrips()
 {
     if (m_links.empty())
         return;
+    // The links are taken in parts side by side: each part counts its links in each strip, and
+    // then lists them there after the earlier parts' links, so that each strip keeps walk order.
+    const std::size_t parts = std::min(kStripParts, (m_links.size() + kLinksPerStripPart - 1) / kLinksPerStripPart);
+    const auto partOf = [&](std::size_t part) {
+        return std::pair(m_links.size() * part / parts, m_links.size() * (part + 1) / parts);
+    };
+    std::vector<std::pair<double, double>> spans(parts, {HUGE_VAL, -HUGE_VAL});
+    platform::forEachRange(parts, 1, [&](std::size_t first, std::size_t end) {
+        for (std::size_t part = first; part < end; ++part) {
+            auto& [left, right] = spans[part];
+            const auto [from, to] = partOf(part);
+            for (std::size_t i = from; i < to; ++i) {
+                left = std::min({left, double(m_links[i].x1), double(m_links[i].x2)});
+                right = std::max({right, double(m_links[i].x1), double(m_links[i].x2)});
+            }
+        }
+    });
     double left = HUGE_VAL;
     double right = -HUGE_VAL;
-    for (const LinkPlace& link : m_links) {
-        left = std::min({left, double(link.x1), double(link.x2)});
-        right = std::max({right, double(link.x1), double(link.x2)});
+    for (const auto& [partLeft, partRight] : spans) {
+        left = std::min(left, partLeft);
+        right = std::max(right, partRight);
     }
     m_stripsLeft = left - kLinkBoxMargin;
     const double span = right - left + 2 * kLinkBoxMargin;
@@ -208,21 +235,35 @@ void NetworkHitIndex::sortIntoStrips()
     const auto stripOf = [&](double x) {
         return std::min(strips - 1, std::size_t(std::max(0.0, (x - m_stripsLeft) / m_stripWidth)));
     };
-    const auto eachStrip = [&](const LinkPlace& link, auto&& take) {
-        const std::size_t first = stripOf(std::min(link.x1, link.x2) - kLinkBoxMargin);
-        const std::size_t last = stripOf(std::max(link.x1, link.x2) + kLinkBoxMargin);
-        for (std::size_t strip = first; strip <= last; ++strip)
-            take(strip);
+    const auto eachStripOfPart = [&](std::size_t part, auto&& take) {
+        const auto [from, to] = partOf(part);
+        for (std::size_t i = from; i < to; ++i) {
+            const LinkPlace& link = m_links[i];
+            const std::size_t first = stripOf(std::min(link.x1, link.x2) - kLinkBoxMargin);
+            const std::size_t last = stripOf(std::max(link.x1, link.x2) + kLinkBoxMargin);
+            for (std::size_t strip = first; strip <= last; ++strip)
+                take(strip, i);
+        }
     };
+    // Each part's count in each strip, then where each part's list begins in each strip.
+    std::vector<quint32> at(parts * strips, 0);
+    platform::forEachRange(parts, 1, [&](std::size_t first, std::size_t end) {
+        for (std::size_t part = first; part < end; ++part)
+            eachStripOfPart(part, [&](std::size_t strip, std::size_t) { ++at[part * strips + strip]; });
+    });
     m_stripStarts.assign(strips + 1, 0);
-    for (const LinkPlace& link : m_links)
-        eachStrip(link, [&](std::size_t strip) { ++m_stripStarts[strip + 1]; });
-    for (std::size_t strip = 0; strip < strips; ++strip)
-        m_stripStarts[strip + 1] += m_stripStarts[strip];
-    m_stripLinks.resize(m_stripStarts.back());
-    std::vector<quint32> filled(m_stripStarts.begin(), m_stripStarts.end() - 1);
-    for (std::size_t i = 0; i < m_links.size(); ++i)
-        eachStrip(m_links[i], [&](std::size_t strip) { m_stripLinks[filled[strip]++] = quint32(i); });
+    quint32 listed = 0;
+    for (std::size_t strip = 0; strip < strips; ++strip) {
+        m_stripStarts[strip] = listed;
+        for (std::size_t part = 0; part < parts; ++part)
+            listed += std::exchange(at[part * strips + strip], listed);
+    }
+    m_stripStarts[strips] = listed;
+    m_stripLinks.resize(listed);
+    platform::forEachRange(parts, 1, [&](std::size_t first, std::size_t end) {
+        for (std::size_t part = first; part < end; ++part)
+            eachStripOfPart(part, [&](std::size_t strip, std::size_t link) { m_stripLinks[at[part * strips + strip]++] = quint32(link); });
+    });
 }
 
 void NetworkHitIndex::takeEditsOfLooks(const clsNetwork& network)
