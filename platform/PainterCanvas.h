@@ -42,8 +42,9 @@ public:
     double ScaleHeight() const override;
 
     // Draws the layers side by side where that gives the same picture (a raster surface drawn
-    // without antialiasing, transform or clipping), else in turn: as many at once as there are
-    // processors and memory for pictures of the whole surface, the first while `next` runs.
+    // without antialiasing, transform or clipping but drawWithin's), else in turn: as many at once
+    // as there are processors and memory for pictures of the whole surface, the first while
+    // `next` runs.
     void drawLayers(const LayerDrawing& first, const std::function<std::vector<LayerDrawing>()>& next,
                     const std::function<void()>& alongside) override;
 
@@ -53,6 +54,7 @@ public:
 
     // Clips the painter to the rectangles' pixels while `draw` runs: a raster surface painted
     // without antialiasing or a transform paints the very pixels within them it paints unclipped.
+    // Layers drawn meanwhile paint within them too. False within another drawWithin.
     bool drawWithin(const std::vector<QRectF>& rectangles, const std::function<void(Canvas&)>& draw) override;
 
     // Widths of text this canvas, and the layers it draws side by side, take from those kept and
