@@ -461,10 +461,9 @@ void PainterCanvas::paintCircle(const CircleFigure& figure)
     const double ry = nearestPixel(figure.radius / m_twipsPerPixelY);
     const QRectF bounds(centre.x() - rx, centre.y() - ry, 2 * rx, 2 * ry);
     m_painter.setPen(strokePen(figure.colour, DrawStyle(), DrawWidth()));
+    // An open arc and its radii are outlines, which no brush fills.
     if (figure.closed())
         m_painter.setBrush(fillBrush());
-    else
-        m_painter.setBrush(Qt::NoBrush);
     if (!figure.arc) {
         m_painter.drawEllipse(bounds);
         return;

@@ -2,7 +2,7 @@
 
 #include "platform/Canvas.h"
 #include "platform/HeldLines.h"
-#include "platform/LastMade.h"
+#include "platform/RecentlyMade.h"
 #include "platform/TextWidths.h"
 
 #include <QBrush>
@@ -129,9 +129,9 @@ private:
     // The fonts made last, the one in use first: a node's name and its caption take turns.
     static constexpr std::size_t kFontsKept = 4;
     mutable std::vector<MadeFont> m_fonts;
-    LastMade<std::tuple<QColor, qint16, qint16>, QPen> m_strokePen;
-    LastMade<QColor, QPen> m_textPen;
-    LastMade<std::pair<QColor, qint16>, QBrush> m_fillBrush;
+    RecentlyMade<std::tuple<QColor, qint16, qint16>, QPen> m_strokePen;
+    RecentlyMade<QColor, QPen> m_textPen;
+    RecentlyMade<std::pair<QColor, qint16>, QBrush> m_fillBrush;
     TextWidths* m_textWidths = nullptr;
     bool m_holdingLines = false;
     bool m_withinPixels = false; // painting kept to drawWithin's pixels

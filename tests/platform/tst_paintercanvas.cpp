@@ -145,6 +145,10 @@ TEST(PainterCanvas, ArcsRunCounterClockwiseAndNegativeAnglesAddRadii)
     EXPECT_EQ(p.at(20, 30), kRed);
     EXPECT_EQ(p.at(22, 22), kGreen);
     EXPECT_EQ(p.at(38, 38), kWhite);
+
+    canvas.Cls();
+    canvas.Circle(450, 450, 300, value(kRed), kPi + kPi / 4, kPi / 4);
+    EXPECT_EQ(p.at(38, 38), kWhite) << "an open arc after a filled figure is not filled either";
 }
 
 TEST(PainterCanvas, PrintedTextLandsInsideItsMeasuredBox)
