@@ -550,7 +550,9 @@ bool DrawnNetwork::repaint(platform::Canvas& canvas, const std::vector<QRectF>& 
         const DrawnNode& drawn = m_nodes[place];
         // As a run of the drawing's nodes that begins with this one.
         layer.restoreState(m_begin, QPointF());
-        const NodeRun run {qsizetype(place), qsizetype(place) + 1, std::nullopt, false, {}, {}};
+        NodeRun run;
+        run.first = qsizetype(place);
+        run.end = run.first + 1;
         run.begin(layer, m_linksDrawn);
         drawNodeFigure(layer, *node, drawn.cell.centre, drawn.cell.radius(), m_overview);
         QRectF box = drawn.figureBox;

@@ -74,15 +74,14 @@ void nodePass(const clsNetwork& network, const NetworkGrid& grid, platform::Canv
         return; // the drawing ends before the run
     run.begin(canvas, linksDrawn);
     NodePlaces places;
-    qsizetype place = 0;
-    bool ended = false;
-    forEachShownNode(network, [&](const Layer& layer, const std::shared_ptr<Node>& node) {
+    qsizetype place = run.first;
+    forEachShownNodeFrom(network, run.layerAt, run.nodeAt, [&](const Layer& layer, const std::shared_ptr<Node>& node) {
         const qsizetype at = place++;
-        if (ended || !run.holds(at))
-            return;
-        ended = run.settledAhead && !settled.waitFor(at);
+        if (!run.holds(at))
+            return false;
+        const bool ended = run.settledAhead && !settled.waitFor(at);
         if (ended && !settled.figureFailsAt(at))
-            return;
+            return false;
         const GridCell cell = cellOf(grid, places, layer, *node);
         drawNodeFigure(canvas, *node, cell.centre, cell.radius(), network.Overview);
         DrawnNetwork::DrawnNode shown {node, cell, std::nullopt, node->Selected(), DrawnNetwork::figureBox(cell), {}};
@@ -93,6 +92,7 @@ void nodePass(const clsNetwork& network, const NetworkGrid& grid, platform::Canv
         }
         if (drawn)
             drawn->setNode(at, std::move(shown));
+        return !ended;
     });
 }
 

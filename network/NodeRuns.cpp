@@ -164,16 +164,49 @@ std::vector<qsizetype> runStarts(qsizetype shown, std::size_t count)
 
 } // namespace
 
+namespace {
+
+// The count of shown nodes before each layer, and of all after the last; none where the network
+// cannot be walked whole.
+std::optional<std::vector<qsizetype>> shownBeforeEachLayer(const clsNetwork& network)
+{
+    std::vector<qsizetype> before {0};
+    for (const auto& layer : network.Layers()) {
+        if (!layer)
+            return std::nullopt;
+        qsizetype shown = before.back();
+        for (const auto& node : layer->Nodes()) {
+            if (!node)
+                return std::nullopt;
+            shown += hiddenInThisMode(*node) ? 0 : 1;
+        }
+        before.push_back(shown);
+    }
+    return before;
+}
+
+// Where the run that begins with the shown node at that place begins in the network.
+void findStart(const clsNetwork& network, const std::vector<qsizetype>& shownBefore, NodeRun& run)
+{
+    run.layerAt = qsizetype(std::upper_bound(shownBefore.begin(), shownBefore.end(), run.first) - shownBefore.begin()) - 1;
+    qsizetype ahead = run.first - shownBefore[std::size_t(run.layerAt)]; // shown nodes of the layer before it
+    const auto& nodes = network.Layers().Item(run.layerAt + 1)->Nodes();
+    for (run.nodeAt = 0; hiddenInThisMode(*nodes.Item(run.nodeAt + 1)) || ahead-- > 0; ++run.nodeAt) {
+    }
+}
+
+} // namespace
+
 std::vector<NodeRun> nodeRuns(const clsNetwork& network)
 {
-    qsizetype shown = 0;
-    const bool whole = forEachShownNodeAsFarAsItGoes(network, [&](const Layer&, const std::shared_ptr<Node>&) {
-        ++shown;
-        return true;
-    });
-    const std::size_t count = whole ? std::clamp<std::size_t>(std::size_t(shown / kNodesPerRun), 1, kMostRuns) : 1;
-    if (count == 1)
-        return {NodeRun {0, std::numeric_limits<qsizetype>::max(), std::nullopt, false, {}, {}}}; // settled as drawn
+    const auto shownBefore = shownBeforeEachLayer(network);
+    const qsizetype shown = shownBefore ? shownBefore->back() : 0;
+    const std::size_t count = shownBefore ? std::clamp<std::size_t>(std::size_t(shown / kNodesPerRun), 1, kMostRuns) : 1;
+    if (count == 1) {
+        std::vector<NodeRun> whole(1); // settled as drawn
+        whole.front().end = std::numeric_limits<qsizetype>::max();
+        return whole;
+    }
     const std::vector<qsizetype> starts = runStarts(shown, count);
     std::vector<NodeRun> runs(count);
     for (std::size_t k = 0; k < count; ++k) {
@@ -181,6 +214,7 @@ std::vector<NodeRun> nodeRuns(const clsNetwork& network)
         runs[k].end = k + 1 < count ? starts[k + 1] : shown;
         runs[k].settledAhead = true;
         runs[k].captionAt.resize(std::size_t(runs[k].end - runs[k].first));
+        findStart(network, *shownBefore, runs[k]);
     }
     return runs;
 }

@@ -64,6 +64,9 @@ private:
 struct NodeRun {
     qsizetype first = 0;
     qsizetype end = 0;
+    // Where the first node lies: the positions (from 0) of its layer and of the node in it.
+    qsizetype layerAt = 0;
+    qsizetype nodeAt = 0;
     std::optional<std::pair<platform::FontDescription, qint32>> nameProperties;
     bool settledAhead = false;
     // The captions shown or failed, by place from `first` (none where there is none), once settled.

@@ -33,6 +33,28 @@ void forEachShownNode(const clsNetwork& network, Visit&& visit)
     }
 }
 
+// Calls `visit(layer, node)` for the shown nodes from the node at `nodeAt` of the layer at `layerAt`
+// (positions from 0) on, in order, until `visit` says to stop (false). A missing layer or node
+// raises Object variable not set (91), as it ends a drawing.
+template <class Visit>
+void forEachShownNodeFrom(const clsNetwork& network, qsizetype layerAt, qsizetype nodeAt, Visit&& visit)
+{
+    const auto& layers = network.Layers();
+    for (qsizetype l = layerAt; l < layers.Count(); ++l, nodeAt = 0) {
+        const auto& layer = layers.Item(l + 1);
+        if (!layer)
+            raiseError(err::ObjectNotSet);
+        const auto& nodes = layer->Nodes();
+        for (qsizetype n = nodeAt; n < nodes.Count(); ++n) {
+            const auto& node = nodes.Item(n + 1);
+            if (!node)
+                raiseError(err::ObjectNotSet);
+            if (!hiddenInThisMode(*node) && !visit(*layer, node))
+                return;
+        }
+    }
+}
+
 // Calls `visit(layer, node)` for every shown node, in order, as far as the network can be walked and
 // `visit` says to go on (true); true when every node was visited, false when a missing layer or
 // node, or `visit`, ended the walk.
