@@ -38,15 +38,15 @@ Value TextWidths::keptOrMade(std::optional<Value> Kept::*what, const QString& li
     LineKey key {line, font};
     Part& part = partOf(key);
     {
-        const std::lock_guard locked(part.lock);
-        if (const auto known = part.lines.find(key); known != part.lines.end() && (*known).*what) {
-            known->askedIn = m_generation;
+        const std::shared_lock looking(part.lock);
+        if (const auto known = part.lines.constFind(key); known != part.lines.constEnd() && (*known).*what) {
+            std::atomic_ref(const_cast<Kept&>(*known).askedIn).store(m_generation, std::memory_order_relaxed);
             return *((*known).*what);
         }
     }
     // Made outside the lock, so that other threads go on meanwhile.
     Value made = make();
-    const std::lock_guard locked(part.lock);
+    const std::unique_lock keeping(part.lock);
     Kept& kept = part.lines[std::move(key)];
     kept.*what = made;
     kept.askedIn = m_generation;
@@ -72,7 +72,7 @@ void TextWidths::forgetUnused()
 {
     const quint32 generation = m_generation;
     for (Part& part : m_parts) {
-        const std::lock_guard locked(part.lock);
+        const std::unique_lock locked(part.lock);
         part.lines.removeIf([&](QHash<LineKey, Kept>::iterator entry) {
             return entry->askedIn != generation && entry->askedIn != generation - 1;
         });
@@ -83,7 +83,7 @@ void TextWidths::forgetUnused()
 void TextWidths::clear()
 {
     for (Part& part : m_parts) {
-        const std::lock_guard locked(part.lock);
+        const std::unique_lock locked(part.lock);
         part.lines.clear();
     }
 }

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <optional>
 
 namespace platform {
@@ -66,12 +67,13 @@ private:
     struct Kept {
         std::optional<int> pixels;
         std::optional<Shaped> shaped;
-        quint32 askedIn = 0; // the generation it was last asked for in
+        quint32 askedIn = 0; // the generation it was last asked for in: set by lookups side by side
     };
-    // The lines are kept in parts, each with a lock of its own, so that threads drawing side by
-    // side seldom wait for one another.
-    struct Part {
-        std::mutex lock;
+    // The lines are kept in parts, each with a lock of its own on a line of memory of its own,
+    // so that threads drawing side by side seldom wait for one another: they look lines up side
+    // by side, and wait only for a line being kept.
+    struct alignas(64) Part {
+        std::shared_mutex lock;
         QHash<LineKey, Kept> lines;
     };
     friend size_t qHash(const FontKey& key, size_t seed);
