@@ -79,6 +79,7 @@ std::shared_ptr<NetworkHitIndex> NetworkHitIndex::layOut(clsNetwork& network, do
         index->m_nodeLayers.clear();
         index->m_nodeLayers.shrink_to_fit();
         index->m_placesByNumber.clear();
+        index->m_linkCounts = {};
     } catch (const RuntimeError&) {
         index->m_complete = false;
     }
@@ -114,6 +115,7 @@ void NetworkHitIndex::layOutNodes(clsNetwork& network, const NetworkGrid& grid)
     m_places.resize(nodes);
     m_nodeLayers.resize(nodes);
     m_rows.resize(nodes);
+    m_linkCounts.resize(nodes);
     m_placesByNumber.resize(m_layers.size());
     std::atomic<bool> complete = true;
     platform::forEachRange(m_layers.size(), 1, [&](std::size_t first, std::size_t end) {
@@ -133,6 +135,7 @@ void NetworkHitIndex::layOutNodes(clsNetwork& network, const NetworkGrid& grid)
                 m_places[at] = place;
                 m_nodeLayers[at] = quint32(layerNumber);
                 m_rows[at] = {place, position};
+                m_linkCounts[at] = quint32(node->Links().Count());
                 ++at;
             }
             const auto rows = m_rows.begin() + qsizetype(entry.firstNode);
@@ -168,7 +171,7 @@ void NetworkHitIndex::layOutLinks(const NetworkGrid& grid)
     // program's threads side by side, reading the network only.
     std::vector<std::size_t> firstLink(m_nodes.size() + 1, 0);
     for (std::size_t i = 0; i < m_nodes.size(); ++i)
-        firstLink[i + 1] = firstLink[i] + std::size_t(m_nodes[i]->Links().Count());
+        firstLink[i + 1] = firstLink[i] + m_linkCounts[i];
     m_links.resize(firstLink.back());
     std::atomic<bool> complete = true;
     platform::forEachRange(m_nodes.size(), kHoldersAtOnce, [&](std::size_t first, std::size_t end) {

@@ -122,6 +122,7 @@ private:
     std::vector<std::shared_ptr<Node>> m_nodes; // in walk order
     std::vector<qint32> m_places;               // each node's row, in walk order
     std::vector<quint32> m_nodeLayers;          // each node's layer, while laying out
+    std::vector<quint32> m_linkCounts;          // each node's count of links, while laying out
     std::vector<std::optional<NodePlaces::OfLayer>> m_placesByNumber; // each layer's, while laying out
     std::vector<Row> m_rows;                    // each layer's nodes by row
     std::vector<LinkPlace> m_links;             // in walk order
