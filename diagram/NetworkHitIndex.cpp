@@ -28,8 +28,10 @@ constexpr double kNodeReach = 0.5;
 constexpr double kRounding = 2.0;
 // Strips are at least a column wide; a surface is cut into no more than this many.
 constexpr double kMostStrips = 4096;
-// Holders whose links one of the program's threads lays out at once.
+// Nodes that one of the program's threads lays out at once, with their links: ranges no longer
+// than this, and at least so many ranges where there are nodes enough.
 constexpr std::size_t kHoldersAtOnce = 4096;
+constexpr std::size_t kLeastRanges = 64;
 // The links are sorted into strips in parts side by side: at most this many, of at least so many
 // links.
 constexpr std::size_t kStripParts = 16;
@@ -73,13 +75,8 @@ std::shared_ptr<NetworkHitIndex> NetworkHitIndex::layOut(clsNetwork& network, do
         return index;
     try {
         const NetworkGrid& grid = index->m_grid.emplace(scaleWidth, scaleHeight, network.Layers().Count());
-        index->layOutNodes(network, grid);
-        if (index->m_complete)
-            index->layOutLinks(grid);
-        index->m_nodeLayers.clear();
-        index->m_nodeLayers.shrink_to_fit();
+        index->layOutNodesAndLinks(network, grid);
         index->m_placesByNumber.clear();
-        index->m_linkCounts = {};
     } catch (const RuntimeError&) {
         index->m_complete = false;
     }
@@ -95,10 +92,10 @@ std::shared_ptr<NetworkHitIndex> NetworkHitIndex::layOut(clsNetwork& network, do
     return index;
 }
 
-void NetworkHitIndex::layOutNodes(clsNetwork& network, const NetworkGrid& grid)
+void NetworkHitIndex::layOutNodesAndLinks(clsNetwork& network, const NetworkGrid& grid)
 {
-    // The layers first, each with where its nodes go; then the layers' nodes side by side on the
-    // program's threads, reading the network only.
+    // The layers first, each with where its nodes go, and the table of its places; then the nodes,
+    // each with its links, in ranges side by side on the program's threads, reading the network only.
     std::size_t nodes = 0;
     for (const auto& layer : network.Layers()) {
         if (!layer) {
@@ -111,39 +108,76 @@ void NetworkHitIndex::layOutNodes(clsNetwork& network, const NetworkGrid& grid)
         nodes += std::size_t(entry.nodeCount);
         m_layers.push_back(std::move(entry));
     }
+    m_placesByNumber.resize(m_layers.size());
+    platform::forEachRange(m_layers.size(), 1, [&](std::size_t first, std::size_t end) {
+        for (std::size_t layerNumber = first; layerNumber < end; ++layerNumber)
+            m_placesByNumber[layerNumber].emplace(*m_layers[layerNumber].layer);
+    });
     m_nodes.resize(nodes);
     m_places.resize(nodes);
-    m_nodeLayers.resize(nodes);
     m_rows.resize(nodes);
-    m_linkCounts.resize(nodes);
-    m_placesByNumber.resize(m_layers.size());
+    const std::size_t holdersAtOnce = std::clamp<std::size_t>(nodes / kLeastRanges, 1, kHoldersAtOnce);
+    std::vector<std::vector<LinkPlace>> linksOfRange((nodes + holdersAtOnce - 1) / holdersAtOnce);
     std::atomic<bool> complete = true;
-    platform::forEachRange(m_layers.size(), 1, [&](std::size_t first, std::size_t end) {
-        for (std::size_t layerNumber = first; layerNumber < end && complete; ++layerNumber) {
-            const LayerPlaces& entry = m_layers[layerNumber];
-            const NodePlaces::OfLayer& places = m_placesByNumber[layerNumber].emplace(*entry.layer);
-            std::size_t at = entry.firstNode;
-            qint32 position = 0;
-            for (const auto& node : entry.layer->Nodes()) {
-                ++position;
-                if (!node || !liesIn(*node, entry.layer)) {
+    platform::forEachRange(nodes, holdersAtOnce, [&](std::size_t first, std::size_t end) {
+        std::vector<LinkPlace>& links = linksOfRange[first / holdersAtOnce];
+        std::size_t layerNumber = 0;
+        std::size_t evidenceLayerNumber = 0;
+        for (std::size_t at = first; at < end && complete; ++at) {
+            while (at >= m_layers[layerNumber].firstNode + std::size_t(m_layers[layerNumber].nodeCount))
+                ++layerNumber;
+            const LayerPlaces& layer = m_layers[layerNumber];
+            const qint32 position = qint32(at - layer.firstNode) + 1;
+            const auto& node = layer.layer->Nodes().Item(position);
+            if (!node || !liesIn(*node, layer.layer)) {
+                complete = false;
+                return;
+            }
+            const qint32 place = m_placesByNumber[layerNumber]->of(node->NodeNumber);
+            m_nodes[at] = node;
+            m_places[at] = place;
+            m_rows[at] = {place, position};
+            const GridCell cell = cellOf(layer, place);
+            for (const auto& link : node->Links()) {
+                if (!link || !link->ConnectionTo) {
                     complete = false;
                     return;
                 }
-                const qint32 place = places.of(node->NodeNumber);
-                m_nodes[at] = node;
-                m_places[at] = place;
-                m_nodeLayers[at] = quint32(layerNumber);
-                m_rows[at] = {place, position};
-                m_linkCounts[at] = quint32(node->Links().Count());
-                ++at;
+                const Node& evidence = *link->ConnectionTo;
+                const LayerPlaces* evidenceLayer = layerOf(evidence, evidenceLayerNumber);
+                if (!evidenceLayer) {
+                    complete = false;
+                    return;
+                }
+                // The evidence node's place, as the drawing finds it.
+                const qint32 evidencePlace = m_placesByNumber[evidenceLayerNumber]->of(evidence.NodeNumber);
+                const GridCell evidenceCell = grid.cell(evidenceLayer->index, evidenceLayer->nodeCount, evidencePlace);
+                const drawing::RimLine line = linkHitLine(cell, layer.index, evidenceCell, evidenceLayer->index);
+                links.push_back({float(line.from.x()), float(line.from.y()), float(line.to.x()), float(line.to.y()),
+                                 link.get(), &evidence, quint32(at), quint32(layerNumber)});
             }
-            const auto rows = m_rows.begin() + qsizetype(entry.firstNode);
-            if (!std::is_sorted(rows, m_rows.begin() + qsizetype(at)))
-                std::sort(rows, m_rows.begin() + qsizetype(at));
         }
     });
     m_complete = complete;
+    if (!m_complete)
+        return;
+    // Each layer's rows in order; the ranges' links one after the other.
+    std::vector<std::size_t> linksBefore {0};
+    for (const auto& links : linksOfRange)
+        linksBefore.push_back(linksBefore.back() + links.size());
+    m_links.resize(linksBefore.back());
+    platform::forEachRange(std::max(m_layers.size(), linksOfRange.size()), 1, [&](std::size_t first, std::size_t end) {
+        for (std::size_t i = first; i < end; ++i) {
+            if (i < m_layers.size()) {
+                const auto rows = m_rows.begin() + qsizetype(m_layers[i].firstNode);
+                const auto rowsEnd = rows + m_layers[i].nodeCount;
+                if (!std::is_sorted(rows, rowsEnd))
+                    std::sort(rows, rowsEnd);
+            }
+            if (i < linksOfRange.size())
+                std::copy(linksOfRange[i].begin(), linksOfRange[i].end(), m_links.begin() + qsizetype(linksBefore[i]));
+        }
+    });
 }
 
 const NetworkHitIndex::LayerPlaces* NetworkHitIndex::layerOf(const Node& node, std::size_t& last) const
@@ -163,45 +197,6 @@ GridCell NetworkHitIndex::cellOf(const LayerPlaces& layer, qint32 place) const
 {
     return {m_grid->columnWidth(), layer.rowHeight,
             QPointF(m_grid->centreX(layer.index), NetworkGrid::centreY(place, layer.rowHeight))};
-}
-
-void NetworkHitIndex::layOutLinks(const NetworkGrid& grid)
-{
-    // Each holder's links go after those of the nodes before it; the holders are laid out on the
-    // program's threads side by side, reading the network only.
-    std::vector<std::size_t> firstLink(m_nodes.size() + 1, 0);
-    for (std::size_t i = 0; i < m_nodes.size(); ++i)
-        firstLink[i + 1] = firstLink[i] + m_linkCounts[i];
-    m_links.resize(firstLink.back());
-    std::atomic<bool> complete = true;
-    platform::forEachRange(m_nodes.size(), kHoldersAtOnce, [&](std::size_t first, std::size_t end) {
-        std::size_t lastLayer = 0;
-        for (std::size_t holder = first; holder < end && complete; ++holder) {
-            const std::size_t layerNumber = m_nodeLayers[holder];
-            const LayerPlaces& layer = m_layers[layerNumber];
-            const GridCell cell = cellOf(layer, m_places[holder]);
-            std::size_t at = firstLink[holder];
-            for (const auto& link : m_nodes[holder]->Links()) {
-                if (!link || !link->ConnectionTo) {
-                    complete = false;
-                    return;
-                }
-                const Node& evidence = *link->ConnectionTo;
-                const LayerPlaces* evidenceLayer = layerOf(evidence, lastLayer);
-                if (!evidenceLayer) {
-                    complete = false;
-                    return;
-                }
-                // The evidence node's place, as the drawing finds it.
-                const qint32 evidencePlace = m_placesByNumber[lastLayer]->of(evidence.NodeNumber);
-                const GridCell evidenceCell = grid.cell(evidenceLayer->index, evidenceLayer->nodeCount, evidencePlace);
-                const drawing::RimLine line = linkHitLine(cell, layer.index, evidenceCell, evidenceLayer->index);
-                m_links[at++] = {float(line.from.x()), float(line.from.y()), float(line.to.x()), float(line.to.y()),
-                                 link.get(), &evidence, quint32(holder), quint32(layerNumber)};
-            }
-        }
-    });
-    m_complete = complete;
 }
 
 void NetworkHitIndex::sortIntoStrips()

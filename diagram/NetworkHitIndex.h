@@ -104,8 +104,7 @@ private:
     };
 
     NetworkHitIndex() = default;
-    void layOutNodes(clsNetwork& network, const NetworkGrid& grid);
-    void layOutLinks(const NetworkGrid& grid);
+    void layOutNodesAndLinks(clsNetwork& network, const NetworkGrid& grid);
     void sortIntoStrips();
     GridCell cellOf(const LayerPlaces& layer, qint32 place) const;
     // The laid out layer that holds the node, trying `last` first (and keeping where it is found).
@@ -121,8 +120,6 @@ private:
     std::vector<LayerPlaces> m_layers;
     std::vector<std::shared_ptr<Node>> m_nodes; // in walk order
     std::vector<qint32> m_places;               // each node's row, in walk order
-    std::vector<quint32> m_nodeLayers;          // each node's layer, while laying out
-    std::vector<quint32> m_linkCounts;          // each node's count of links, while laying out
     std::vector<std::optional<NodePlaces::OfLayer>> m_placesByNumber; // each layer's, while laying out
     std::vector<Row> m_rows;                    // each layer's nodes by row
     std::vector<LinkPlace> m_links;             // in walk order
