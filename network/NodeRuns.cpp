@@ -162,10 +162,6 @@ std::vector<qsizetype> runStarts(qsizetype shown, std::size_t count)
     return starts;
 }
 
-} // namespace
-
-namespace {
-
 // The count of shown nodes before each layer, and of all after the last; none where the network
 // cannot be walked whole.
 std::optional<std::vector<qsizetype>> shownBeforeEachLayer(const clsNetwork& network)
@@ -189,7 +185,7 @@ std::optional<std::vector<qsizetype>> shownBeforeEachLayer(const clsNetwork& net
 void findStart(const clsNetwork& network, const std::vector<qsizetype>& shownBefore, NodeRun& run)
 {
     run.layerAt = qsizetype(std::upper_bound(shownBefore.begin(), shownBefore.end(), run.first) - shownBefore.begin()) - 1;
-    qsizetype ahead = run.first - shownBefore[std::size_t(run.layerAt)]; // shown nodes of the layer before it
+    qsizetype ahead = run.first - shownBefore[std::size_t(run.layerAt)]; // the layer's shown nodes before it
     const auto& nodes = network.Layers().Item(run.layerAt + 1)->Nodes();
     for (run.nodeAt = 0; hiddenInThisMode(*nodes.Item(run.nodeAt + 1)) || ahead-- > 0; ++run.nodeAt) {
     }
