@@ -8,6 +8,7 @@
 #include "network/NodeRuns.h"
 #include "network/RequiredNodes.h"
 #include "network/ShownNodes.h"
+#include "platform/ParallelRanges.h"
 
 #include <QScopeGuard>
 #include <algorithm>
@@ -27,6 +28,9 @@ constexpr double kPixel = 15.0;
 constexpr std::size_t kNodeCostInLinks = 4;
 constexpr std::size_t kRepaintCostPerRun = 2048;
 constexpr std::size_t kMostRepaintRuns = 8;
+// The links and nodes of a record one of the program's threads lets go of at once; a record
+// of fewer is made whole on the calling thread.
+constexpr std::size_t kForgottenAtOnce = 8192;
 
 // Whether two boxes overlap or lie within a pixel of each other.
 bool nearEachOther(const QRectF& a, const QRectF& b)
@@ -184,13 +188,26 @@ void DrawnNetwork::begin(const platform::CanvasState& state, const NetworkGrid& 
     m_begin = state;
     m_grid = grid;
     m_overview = overview;
+    forgetRecord();
+    m_height = height;
+    m_lastNamed = -1;
+}
+
+void DrawnNetwork::forgetRecord()
+{
+    // The record holds a weak reference to each node and link drawn, and letting go of each
+    // touches its node: the program's threads let go of them side by side.
+    platform::forEachRange(std::max(m_links.size(), m_nodes.size()), kForgottenAtOnce, [&](std::size_t first, std::size_t end) {
+        for (std::size_t i = first; i < std::min(end, m_links.size()); ++i)
+            m_links[i] = {};
+        for (std::size_t i = first; i < std::min(end, m_nodes.size()); ++i)
+            m_nodes[i] = {};
+    });
     m_links.clear();
     m_nodes.clear();
     m_marked.clear();
     m_linkBands.reset();
     m_nodeBands.reset();
-    m_height = height;
-    m_lastNamed = -1;
 }
 
 void DrawnNetwork::finish(bool linksDrawn, const platform::CanvasState& state, QPointF position)
@@ -198,10 +215,23 @@ void DrawnNetwork::finish(bool linksDrawn, const platform::CanvasState& state, Q
     m_linksDrawn = linksDrawn;
     m_end = state;
     m_endPosition = position;
-    m_whole = std::all_of(m_nodes.begin(), m_nodes.end(), [](const DrawnNode& each) { return !each.node.expired(); });
-    if (m_whole) {
-        m_linkBands = std::make_unique<Bands>(m_links, m_height);
-        m_nodeBands = std::make_unique<Bands>(m_nodes, m_height);
+    // Whether it ended whole, and the links' and the nodes' bands: side by side for a large record.
+    bool whole = false;
+    const std::size_t tasksAtOnce = m_links.size() + m_nodes.size() < kForgottenAtOnce ? 3 : 1;
+    platform::forEachRange(3, tasksAtOnce, [&](std::size_t first, std::size_t end) {
+        for (std::size_t task = first; task < end; ++task) {
+            if (task == 0)
+                whole = std::all_of(m_nodes.begin(), m_nodes.end(), [](const DrawnNode& each) { return !each.node.expired(); });
+            else if (task == 1)
+                m_linkBands = std::make_unique<Bands>(m_links, m_height);
+            else
+                m_nodeBands = std::make_unique<Bands>(m_nodes, m_height);
+        }
+    });
+    m_whole = whole;
+    if (!m_whole) {
+        m_linkBands.reset();
+        m_nodeBands.reset();
     }
     for (std::size_t place = 0; place < m_nodes.size(); ++place) {
         const DrawnNode& drawn = m_nodes[place];

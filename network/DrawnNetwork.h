@@ -141,6 +141,9 @@ private:
     // are more than repaints take.
     std::optional<std::vector<std::size_t>> linksOf(const Node& node, qsizetype drawnAt, NodePlaces& places) const;
 
+    // Lets go of what the last drawing kept.
+    void forgetRecord();
+
     bool m_whole = false;
     bool m_linksDrawn = false;
     bool m_overview = false;
