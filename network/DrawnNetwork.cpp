@@ -29,7 +29,7 @@ constexpr std::size_t kNodeCostInLinks = 4;
 constexpr std::size_t kRepaintCostPerRun = 2048;
 constexpr std::size_t kMostRepaintRuns = 8;
 // The links and nodes of a record one of the program's threads lets go of at once; a record
-// of fewer is made whole on the calling thread.
+// of fewer is let go of, and its bands made, on the calling thread alone.
 constexpr std::size_t kForgottenAtOnce = 8192;
 
 // Whether two boxes overlap or lie within a pixel of each other.
