@@ -3,6 +3,7 @@
 #include "model/Node.h"
 #include "model/TextLabel.h"
 #include "network/VisibleText.h"
+#include "platform/SameOwner.h"
 
 #include <QWidget>
 
@@ -154,12 +155,9 @@ bool NarratorButtonSet::standsFor(const std::vector<std::shared_ptr<Node>>& node
 {
     if (nodes.size() != m_nodes.size())
         return false;
-    // The same node, or none for none: the same owner, without taking hold of it.
-    const auto sameNode = [](const std::weak_ptr<Node>& kept, const std::shared_ptr<Node>& node) {
-        return !kept.owner_before(node) && !node.owner_before(kept);
-    };
+    // The same node, or none for none.
     for (std::size_t i = 0; i < nodes.size(); ++i) {
-        if (!sameNode(m_nodes[i], nodes[i]) || (nodes[i] && nodes[i]->Button != &m_handles[i]))
+        if (!platform::sameOwner(m_nodes[i], nodes[i]) || (nodes[i] && nodes[i]->Button != &m_handles[i]))
             return false;
     }
     return true;

@@ -8,6 +8,7 @@
 #include "platform/Conversions.h"
 #include "platform/ParallelRanges.h"
 #include "platform/RuntimeError.h"
+#include "platform/SameOwner.h"
 
 #include <QHash>
 
@@ -41,7 +42,7 @@ constexpr std::size_t kLinksPerStripPart = 256;
 // laying out would do at once.
 bool liesIn(const Node& node, const std::shared_ptr<Layer>& layer)
 {
-    return !node.Layer.owner_before(layer) && !layer.owner_before(node.Layer);
+    return platform::sameOwner(node.Layer, layer);
 }
 
 } // namespace

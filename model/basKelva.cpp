@@ -13,6 +13,7 @@
 #include "model/PacedYield.h"
 #include "model/PropagationSupport.h"
 #include "platform/Conversions.h"
+#include "platform/SameOwner.h"
 #include "platform/UiServices.h"
 
 #include <cmath>
@@ -48,12 +49,6 @@ void storeChanged(T& place, const T& value)
 {
     if (std::memcmp(&place, &value, sizeof(T)) != 0)
         place = value;
-}
-
-// Whether the reference is to the node held, seen without taking a reference to it.
-bool sameOwner(const std::weak_ptr<Node>& reference, const NodePtr& held)
-{
-    return held && !reference.owner_before(held) && !held.owner_before(reference);
 }
 
 // The nodes a walk has met, each once. They are held for as long as the walk: a handler run
@@ -329,7 +324,7 @@ void UpdateDOTParents(const kelvane::Collection<NodePtr>& nodes)
             if (!node.Enabled())
                 return;
             for (const auto& reference : node.Parents()) {
-                if (sameOwner(reference, lastMet))
+                if (lastMet && platform::sameOwner(reference, lastMet))
                     continue;
                 auto parent = reference.lock();
                 if (!parent)

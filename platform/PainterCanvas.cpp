@@ -357,28 +357,14 @@ const QBrush& PainterCanvas::fillBrush()
 }
 
 // Asking Qt for a font's measures takes a lock all threads share: they are asked once a font.
-const PainterCanvas::MadeFont& PainterCanvas::currentFont() const
+PainterCanvas::MadeFont& PainterCanvas::currentFont() const
 {
-    if (!m_fonts.empty() && m_fonts.front().description == Font())
-        return m_fonts.front();
-    auto made = std::find_if(m_fonts.begin(), m_fonts.end(), [&](const MadeFont& font) { return font.description == Font(); });
-    if (made == m_fonts.end()) {
-        if (m_fonts.size() == kFontsKept)
-            m_fonts.pop_back();
+    return m_fonts(Font(), [&] {
         QFont font = toQFont(Font());
         const QFontMetrics metrics(font, &m_device);
         const int widthsFont = m_textWidths ? m_textWidths->fontNumber(Font(), m_device.logicalDpiY()) : 0;
-        m_fonts.push_back(MadeFont {Font(), std::move(font), metrics.height(), metrics.ascent(), widthsFont, QRawFont()});
-        made = std::prev(m_fonts.end());
-    }
-    std::rotate(m_fonts.begin(), made, std::next(made));
-    return m_fonts.front();
-}
-
-PainterCanvas::MadeFont& PainterCanvas::currentFont()
-{
-    std::as_const(*this).currentFont();
-    return m_fonts.front();
+        return MadeFont {Font(), std::move(font), metrics.height(), metrics.ascent(), widthsFont, QRawFont()};
+    });
 }
 
 // Every pixel of a line comes from its ends and pen alone and is painted opaque: painted

@@ -100,8 +100,8 @@ private:
         // when a line is first drawn from its glyphs (none: not made yet).
         QRawFont rawFont;
     };
-    const MadeFont& currentFont() const;
-    MadeFont& currentFont();
+    // The font the drawing properties name, made once among the last few (a kept cache).
+    MadeFont& currentFont() const;
     // The raw font of the font, made on this thread when first asked for.
     const QRawFont& rawFontOf(MadeFont& font);
     // Paints one line with its left end on the baseline at `start` (pixels).
@@ -127,8 +127,7 @@ private:
     double m_twipsPerPixelX;
     double m_twipsPerPixelY;
     // The fonts made last, the one in use first: a node's name and its caption take turns.
-    static constexpr std::size_t kFontsKept = 4;
-    mutable std::vector<MadeFont> m_fonts;
+    mutable RecentlyMade<FontDescription, MadeFont> m_fonts;
     RecentlyMade<std::tuple<QColor, qint16, qint16>, QPen> m_strokePen;
     RecentlyMade<QColor, QPen> m_textPen;
     RecentlyMade<std::pair<QColor, qint16>, QBrush> m_fillBrush;

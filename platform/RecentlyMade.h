@@ -14,7 +14,7 @@ template <class Key, class Made, std::size_t Kept = 4>
 class RecentlyMade {
 public:
     template <class Make>
-    const Made& operator()(const Key& key, Make&& make)
+    Made& operator()(const Key& key, Make&& make)
     {
         std::size_t at = 0;
         while (at < m_count && m_entries[at]->key != key)
@@ -28,6 +28,14 @@ public:
         for (; at > 0; --at)
             std::swap(m_entries[at], m_entries[at - 1]);
         return m_entries.front()->made;
+    }
+
+    // Lets go of every value made.
+    void clear()
+    {
+        for (std::size_t at = 0; at < m_count; ++at)
+            m_entries[at].reset();
+        m_count = 0;
     }
 
 private:
