@@ -5,6 +5,8 @@
 #include <QPointF>
 #include <QtGlobal>
 #include <cmath>
+#include <tuple>
+#include <utility>
 
 namespace platform {
 class Canvas;
@@ -51,15 +53,43 @@ template <class Settle>
 RimLine rimLine(QPointF first, double firstRadius, QPointF second, double secondRadius, double dx, double dy,
                 Settle&& settle)
 {
-    constexpr double kRightAngle = 1.570796;
     const auto sign = [](double value) { return value > 0 ? 1.0 : (value < 0 ? -1.0 : 0.0); };
-    const double a1 = dx != 0 ? std::atan(dy / dx) : sign(dy) * kRightAngle;
-    const double a2 = dy != 0 ? std::atan(dx / dy) : sign(dx) * kRightAngle;
+    // The direction's angles are the arctangents of dy / dx and of dx / dy, or a right angle
+    // (as written, 1.570796) turned the other coordinate's way where the divisor is 0. Their
+    // cosines and sines come from the ratios, without the angles.
+    const auto turn = [&](double ratio) { return std::pair(1.0 / std::sqrt(1.0 + ratio * ratio), ratio); };
+    const auto rightAngle = [&](double way) {
+        constexpr double kRightAngle = 1.570796;
+        static const double cosine = std::cos(kRightAngle);
+        static const double sine = std::sin(kRightAngle);
+        return way == 0 ? std::pair(1.0, 0.0) : std::pair(cosine, way * sine);
+    };
+    double cos1 = 0;
+    double sin1 = 0;
+    if (dx != 0) {
+        const auto [cosine, ratio] = turn(dy / dx);
+        cos1 = cosine;
+        sin1 = ratio * cosine;
+    } else {
+        std::tie(cos1, sin1) = rightAngle(sign(dy));
+    }
+    // The second angle's sine and cosine, each times the angle's sign.
+    double sin2 = 0;
+    double cos2 = 0;
+    if (dy != 0) {
+        const auto [cosine, ratio] = turn(dx / dy);
+        sin2 = std::abs(ratio) * cosine;
+        cos2 = sign(ratio) * cosine;
+    } else {
+        const double way = sign(dx);
+        const auto [cosine, sine] = rightAngle(way);
+        sin2 = sine * way;
+        cos2 = cosine * way;
+    }
     const auto ends = [&](double facing) {
-        return RimLine {QPointF(settle(first.x() + facing * firstRadius * std::cos(a1)),
-                                settle(first.y() + facing * firstRadius * std::sin(a1))),
-                        QPointF(settle(second.x() - facing * secondRadius * std::sin(a2) * sign(a2)),
-                                settle(second.y() - facing * secondRadius * std::cos(a2) * sign(a2)))};
+        return RimLine {QPointF(settle(first.x() + facing * firstRadius * cos1), settle(first.y() + facing * firstRadius * sin1)),
+                        QPointF(settle(second.x() - facing * secondRadius * sin2),
+                                settle(second.y() - facing * secondRadius * cos2))};
     };
     const RimLine away = ends(1.0);
     return away.from.x() > away.to.x() ? ends(-1.0) : away;
