@@ -47,7 +47,6 @@ public:
     Collection<std::shared_ptr<Property>> Properties;
     QString GUID;
     QString OldGUID; // identity where the node was read or pasted from
-    std::weak_ptr<kelvane::Layer> Layer;
     // DOT, the degree of truth, stands with the flags at the end of the fields.
     // For an external node: the node of its lower-level network whose answer it carries.
     std::shared_ptr<Node> LowerLevelNode;
@@ -70,6 +69,8 @@ public:
     qint32 NodeNumber = 0; // program-internal: number within the network; gives the default name
     qint32 LayerIndex = 0; // program-internal: layer number as the document forms store it
     qint32 NodeIndex = 0;  // program-internal: place within the layer as the document forms store it
+    // With the number: a pass that finds each node's place in its layer reads both.
+    std::weak_ptr<kelvane::Layer> Layer;
 
     // --- Public properties and methods ----------------------------------------------------
     qint16 SourceIndex() const { return m_sourceIndex; }
