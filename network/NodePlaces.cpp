@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace kelvane {
 
@@ -19,31 +20,34 @@ constexpr qint64 kTableSpread = 4;
 
 NodePlaces::OfLayer::OfLayer(const Layer& layer)
 {
+    // Each node is read once, for its number; its place is where it stands.
     const auto& nodes = layer.Nodes();
+    std::vector<std::pair<qint32, qint32>> numbered; // number, place
+    numbered.reserve(std::size_t(nodes.Count()));
+    qint32 place = 0;
+    for (const auto& held : nodes) {
+        ++place;
+        if (held)
+            numbered.emplace_back(held->NodeNumber, place);
+    }
     qint64 lowest = std::numeric_limits<qint64>::max();
     qint64 highest = std::numeric_limits<qint64>::min();
-    for (const auto& held : nodes) {
-        if (held) {
-            lowest = std::min<qint64>(lowest, held->NodeNumber);
-            highest = std::max<qint64>(highest, held->NodeNumber);
-        }
+    for (const auto& [number, at] : numbered) {
+        lowest = std::min<qint64>(lowest, number);
+        highest = std::max<qint64>(highest, number);
     }
     const bool table = lowest <= highest && highest - lowest < kTableSpread * nodes.Count() + 64;
     if (table) {
         m_lowest = qint32(lowest);
         m_byNumber.assign(std::size_t(highest - lowest + 1), 0);
     }
-    qint32 place = 0;
-    for (const auto& held : nodes) {
-        ++place;
-        if (!held)
-            continue;
+    for (const auto& [number, at] : numbered) {
         if (table) {
-            qint32& first = m_byNumber[std::size_t(qint64(held->NodeNumber) - lowest)];
+            qint32& first = m_byNumber[std::size_t(qint64(number) - lowest)];
             if (first == 0)
-                first = place;
-        } else if (!m_scattered.contains(held->NodeNumber)) {
-            m_scattered.insert(held->NodeNumber, place);
+                first = at;
+        } else if (!m_scattered.contains(number)) {
+            m_scattered.insert(number, at);
         }
     }
 }
