@@ -84,9 +84,8 @@ std::shared_ptr<NetworkHitIndex> NetworkHitIndex::layOut(clsNetwork& network, do
     if (!index->m_complete) {
         // Only what describes() compares is kept.
         index->m_nodes.clear();
-        index->m_places.clear();
-        index->m_rows.clear();
-        index->m_links.clear();
+        index->m_rows = {};
+        index->m_links = {};
         return index;
     }
     index->sortIntoStrips();
@@ -115,8 +114,7 @@ void NetworkHitIndex::layOutNodesAndLinks(clsNetwork& network, const NetworkGrid
             m_placesByNumber[layerNumber].emplace(*m_layers[layerNumber].layer);
     });
     m_nodes.resize(nodes);
-    m_places.resize(nodes);
-    m_rows.resize(nodes);
+    m_rows = platform::WrittenLater<Row>(nodes);
     const std::size_t holdersAtOnce = std::clamp<std::size_t>(nodes / kLeastRanges, 1, kHoldersAtOnce);
     std::vector<std::vector<LinkPlace>> linksOfRange((nodes + holdersAtOnce - 1) / holdersAtOnce);
     std::atomic<bool> complete = true;
@@ -136,7 +134,6 @@ void NetworkHitIndex::layOutNodesAndLinks(clsNetwork& network, const NetworkGrid
             }
             const qint32 place = m_placesByNumber[layerNumber]->of(node->NodeNumber);
             m_nodes[at] = node;
-            m_places[at] = place;
             m_rows[at] = {place, position};
             const GridCell cell = cellOf(layer, place);
             for (const auto& link : node->Links()) {
@@ -166,11 +163,11 @@ void NetworkHitIndex::layOutNodesAndLinks(clsNetwork& network, const NetworkGrid
     std::vector<std::size_t> linksBefore {0};
     for (const auto& links : linksOfRange)
         linksBefore.push_back(linksBefore.back() + links.size());
-    m_links.resize(linksBefore.back());
+    m_links = platform::WrittenLater<LinkPlace>(linksBefore.back());
     platform::forEachRange(std::max(m_layers.size(), linksOfRange.size()), 1, [&](std::size_t first, std::size_t end) {
         for (std::size_t i = first; i < end; ++i) {
             if (i < m_layers.size()) {
-                const auto rows = m_rows.begin() + qsizetype(m_layers[i].firstNode);
+                Row* const rows = m_rows.begin() + m_layers[i].firstNode;
                 const auto rowsEnd = rows + m_layers[i].nodeCount;
                 if (!std::is_sorted(rows, rowsEnd))
                     std::sort(rows, rowsEnd);
@@ -258,7 +255,7 @@ void NetworkHitIndex::sortIntoStrips()
             listed += std::exchange(at[part * strips + strip], listed);
     }
     m_stripStarts[strips] = listed;
-    m_stripLinks.resize(listed);
+    m_stripLinks = platform::WrittenLater<quint32>(listed);
     platform::forEachRange(parts, 1, [&](std::size_t first, std::size_t end) {
         for (std::size_t part = first; part < end; ++part)
             eachStripOfPart(part, [&](std::size_t strip, std::size_t link) { m_stripLinks[at[part * strips + strip]++] = quint32(link); });
@@ -306,7 +303,7 @@ std::optional<std::vector<NetworkHitIndex::NodeCell>> NetworkHitIndex::nodesNear
         const double reach = kNodeReach * height + kRounding;
         const qint32 first = qint32(std::max(0.0, std::floor((area.top() - reach) / height + 0.5)));
         const double last = std::floor((area.bottom() + reach) / height + 0.5);
-        const auto begin = m_rows.begin() + qsizetype(layer.firstNode);
+        const Row* const begin = m_rows.begin() + layer.firstNode;
         const auto end = begin + layer.nodeCount;
         std::vector<Row> rows;
         for (auto row = std::lower_bound(begin, end, Row {first, 0}); row != end && row->place <= last; ++row)

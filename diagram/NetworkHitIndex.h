@@ -3,6 +3,7 @@
 #include "network/LinkDrawing.h"
 #include "network/NetworkGrid.h"
 #include "network/NodePlaces.h"
+#include "platform/WrittenLater.h"
 
 #include <QRectF>
 #include <QtGlobal>
@@ -84,23 +85,24 @@ private:
         qint32 rowHeight = 0;
         std::size_t firstNode = 0; // into m_nodes and m_rows
     };
+    // Without initial values: the layout writes every one it keeps, side by side.
     struct Row {
-        qint32 place = 0;    // the row the node is drawn in (its Index())
-        qint32 position = 0; // the node's 1-based position in the layer
+        qint32 place;    // the row the node is drawn in (its Index())
+        qint32 position; // the node's 1-based position in the layer
         bool operator<(const Row& other) const
         {
             return place != other.place ? place < other.place : position < other.position;
         }
     };
     struct LinkPlace {
-        float x1 = 0;
-        float y1 = 0;
-        float x2 = 0;
-        float y2 = 0;
-        const Link* link = nullptr;
-        const Node* evidence = nullptr;
-        quint32 holder = 0; // into m_nodes
-        quint32 layer = 0;  // into m_layers
+        float x1;
+        float y1;
+        float x2;
+        float y2;
+        const Link* link;
+        const Node* evidence;
+        quint32 holder; // into m_nodes
+        quint32 layer;  // into m_layers
     };
 
     NetworkHitIndex() = default;
@@ -119,15 +121,14 @@ private:
     std::optional<NetworkGrid> m_grid; // none without layers
     std::vector<LayerPlaces> m_layers;
     std::vector<std::shared_ptr<Node>> m_nodes; // in walk order
-    std::vector<qint32> m_places;               // each node's row, in walk order
     std::vector<std::optional<NodePlaces::OfLayer>> m_placesByNumber; // each layer's, while laying out
-    std::vector<Row> m_rows;                    // each layer's nodes by row
-    std::vector<LinkPlace> m_links;             // in walk order
+    platform::WrittenLater<Row> m_rows;         // each layer's nodes by row
+    platform::WrittenLater<LinkPlace> m_links;  // in walk order
     // Vertical strips of the surface, each listing the links whose boxes reach into it.
     double m_stripsLeft = 0;
     double m_stripWidth = 1;
     std::vector<quint32> m_stripStarts; // one more than strips: where each strip's list begins
-    std::vector<quint32> m_stripLinks;  // into m_links, in walk order within each strip
+    platform::WrittenLater<quint32> m_stripLinks; // into m_links, in walk order within each strip
 };
 
 } // namespace kelvane
