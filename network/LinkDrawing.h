@@ -57,8 +57,8 @@ RimLine rimLine(QPointF first, double firstRadius, QPointF second, double second
     // The direction's angles are the arctangents of dy / dx and of dx / dy, or a right angle
     // (as written, 1.570796) turned the other coordinate's way where the divisor is 0. Their
     // cosines and sines come from the ratios, without the angles.
-    const auto turn = [&](double ratio) { return std::pair(1.0 / std::sqrt(1.0 + ratio * ratio), ratio); };
-    const auto rightAngle = [&](double way) {
+    const auto cosineOf = [](double ratio) { return 1.0 / std::sqrt(1.0 + ratio * ratio); };
+    const auto rightAngle = [](double way) {
         constexpr double kRightAngle = 1.570796;
         static const double cosine = std::cos(kRightAngle);
         static const double sine = std::sin(kRightAngle);
@@ -67,9 +67,9 @@ RimLine rimLine(QPointF first, double firstRadius, QPointF second, double second
     double cos1 = 0;
     double sin1 = 0;
     if (dx != 0) {
-        const auto [cosine, ratio] = turn(dy / dx);
-        cos1 = cosine;
-        sin1 = ratio * cosine;
+        const double ratio = dy / dx;
+        cos1 = cosineOf(ratio);
+        sin1 = ratio * cos1;
     } else {
         std::tie(cos1, sin1) = rightAngle(sign(dy));
     }
@@ -77,7 +77,8 @@ RimLine rimLine(QPointF first, double firstRadius, QPointF second, double second
     double sin2 = 0;
     double cos2 = 0;
     if (dy != 0) {
-        const auto [cosine, ratio] = turn(dx / dy);
+        const double ratio = dx / dy;
+        const double cosine = cosineOf(ratio);
         sin2 = std::abs(ratio) * cosine;
         cos2 = sign(ratio) * cosine;
     } else {
