@@ -100,7 +100,9 @@ private:
 } // namespace
 
 // Horizontal bands of the surface, each listing the boxes that reach into it: a box spanning many
-// bands is listed apart, and looked at by every query.
+// bands is listed apart, and looked at by every query. The items go in stretches of their order,
+// each with the span across of its boxes: a stretch lying apart from every box asked about is
+// passed over (in a drawing's order the items of one stretch stand mostly in one column).
 class DrawnNetwork::Bands {
 public:
     template <class Items>
@@ -108,6 +110,7 @@ public:
         : m_bandHeight(std::max(height / kMostBands, kLeastBandHeight))
         , m_lists(std::size_t(std::ceil(std::max(height, 0.0) / m_bandHeight)) + 1)
     {
+        m_stretches.reserve(items.size() / kStretch + 1);
         for (std::size_t i = 0; i < items.size(); ++i)
             add(quint32(i), items[i].box);
     }
@@ -116,6 +119,11 @@ public:
     void add(quint32 item, const QRectF& box)
     {
         m_items = std::max(m_items, std::size_t(item) + 1);
+        const std::size_t stretch = item / kStretch;
+        if (stretch >= m_stretches.size())
+            m_stretches.resize(stretch + 1);
+        m_stretches[stretch].left = std::min(m_stretches[stretch].left, box.left());
+        m_stretches[stretch].right = std::max(m_stretches[stretch].right, box.right());
         const auto [first, last] = bandsOf(box);
         if (last - first >= kWideBands) {
             m_tall.push_back(item);
@@ -128,11 +136,22 @@ public:
     // The items whose boxes may meet one of the reach's boxes, in their order.
     std::vector<quint32> near(const std::vector<QRectF>& boxes) const
     {
+        std::vector<bool> across(m_stretches.size());
+        for (std::size_t stretch = 0; stretch < m_stretches.size(); ++stretch) {
+            const Span& span = m_stretches[stretch];
+            across[stretch] = std::any_of(boxes.begin(), boxes.end(), [&](const QRectF& box) {
+                return span.left <= box.right() && box.left() <= span.right;
+            });
+        }
         std::vector<quint32> found = m_tall;
         for (const QRectF& box : boxes) {
             const auto [first, last] = bandsOf(box);
-            for (std::size_t band = first; band <= last; ++band)
-                found.insert(found.end(), m_lists[band].begin(), m_lists[band].end());
+            for (std::size_t band = first; band <= last; ++band) {
+                for (const quint32 item : m_lists[band]) {
+                    if (across[item / kStretch])
+                        found.push_back(item);
+                }
+            }
         }
         if (found.size() < m_items / kSortedShare) {
             std::sort(found.begin(), found.end());
@@ -157,6 +176,13 @@ private:
     static constexpr std::size_t kWideBands = 16;
     // Fewer items than this share of them all are put in order by sorting.
     static constexpr std::size_t kSortedShare = 16;
+    static constexpr std::size_t kStretch = 256; // items
+
+    // The span across of a stretch's boxes; none before it holds a box.
+    struct Span {
+        double left = HUGE_VAL;
+        double right = -HUGE_VAL;
+    };
 
     std::pair<std::size_t, std::size_t> bandsOf(const QRectF& box) const
     {
@@ -169,6 +195,7 @@ private:
     double m_bandHeight;
     std::vector<std::vector<quint32>> m_lists;
     std::vector<quint32> m_tall;
+    std::vector<Span> m_stretches; // by item / kStretch
     std::size_t m_items = 0; // one more than the highest item listed
 };
 
