@@ -151,13 +151,14 @@ void NarratorButtonSet::load(const std::vector<std::shared_ptr<Node>>& nodes)
         bind(Last, count());
 }
 
-bool NarratorButtonSet::standsFor(const std::vector<std::shared_ptr<Node>>& nodes) const
+bool NarratorButtonSet::standsFor(const std::vector<const std::shared_ptr<Node>*>& nodes) const
 {
     if (nodes.size() != m_nodes.size())
         return false;
     // The same node, or none for none.
     for (std::size_t i = 0; i < nodes.size(); ++i) {
-        if (!platform::sameOwner(m_nodes[i], nodes[i]) || (nodes[i] && nodes[i]->Button != &m_handles[i]))
+        const std::shared_ptr<Node>& node = *nodes[i];
+        if (!platform::sameOwner(m_nodes[i], node) || (node && node->Button != &m_handles[i]))
             return false;
     }
     return true;

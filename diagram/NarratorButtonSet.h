@@ -48,7 +48,7 @@ public:
     // Loads a set for the nodes in order (a null node keeps its place but has no handle).
     void load(const std::vector<std::shared_ptr<Node>>& nodes);
     // Whether the set loaded is that of these nodes in this order, each holding its handle.
-    bool standsFor(const std::vector<std::shared_ptr<Node>>& nodes) const;
+    bool standsFor(const std::vector<const std::shared_ptr<Node>*>& nodes) const;
     // Unloads the set: its nodes let go of their handles and the buttons stand for no node.
     void unload();
 

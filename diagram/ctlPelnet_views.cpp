@@ -64,19 +64,27 @@ void ctlPelnet::buildNarratorButtons(clsNetwork& network)
 {
     m_buildingButtons = true;
     const auto done = qScopeGuard([&] { m_buildingButtons = false; });
-    std::vector<std::shared_ptr<Node>> nodes;
+    // The nodes as the layers hold them, none taken hold of: an edit that leaves the nodes shown
+    // as they were, in their order, costs no more than this list.
+    std::vector<const std::shared_ptr<Node>*> held;
     for (const auto& layer : network.Layers()) {
-        if (!layer)
-            continue;
-        for (const auto& node : layer->Nodes()) {
-            // The name a node shows (its number when it has none) is settled as it gets its button.
-            if (node)
-                skippingErrors([&] { node->Name(); });
-            nodes.push_back(node);
+        if (layer) {
+            for (const auto& node : layer->Nodes())
+                held.push_back(&node);
         }
     }
-    if (m_cmdNarrater.standsFor(nodes))
-        return; // the same nodes in the same order: the buttons stay as they are
+    if (m_cmdNarrater.standsFor(held))
+        return; // the buttons stay as they are
+    // Taken hold of before anything else runs.
+    std::vector<std::shared_ptr<Node>> nodes;
+    nodes.reserve(held.size());
+    for (const std::shared_ptr<Node>* node : held)
+        nodes.push_back(*node);
+    // The name a node shows (its number when it has none) is settled as it gets its button.
+    for (const auto& node : nodes) {
+        if (node)
+            skippingErrors([&] { node->Name(); });
+    }
     unloadNarratorButtons();
     m_cmdNarrater.load(nodes);
     mintButtonCount = m_cmdNarrater.count();

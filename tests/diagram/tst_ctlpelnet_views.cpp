@@ -92,6 +92,12 @@ TEST_F(ShownNetwork, OneButtonPerNodeInLayerThenNodeOrder)
     gauge->setText(QStringLiteral("Gauge"));
     net["C"]->setName(gauge);
     EXPECT_EQ(control->cmdNarrater(3)->text(), QStringLiteral("Gauge"));
+
+    // A node added among them gets its button, and with it the name it shows.
+    const auto added = net.node(1);
+    control->UpdateButtons();
+    EXPECT_EQ(control->mintButtonCount, 7);
+    EXPECT_EQ(added->nameLabelIfMade()->Text(), QStringLiteral("Node %1").arg(added->NodeNumber));
 }
 
 TEST_F(ShownNetwork, FocusingAButtonSelectsOnlyItsNode)
