@@ -10,8 +10,6 @@
 #include "platform/RuntimeError.h"
 #include "platform/SameOwner.h"
 
-#include <QHash>
-
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -77,7 +75,6 @@ std::shared_ptr<NetworkHitIndex> NetworkHitIndex::layOut(clsNetwork& network, do
     try {
         const NetworkGrid& grid = index->m_grid.emplace(scaleWidth, scaleHeight, network.Layers().Count());
         index->layOutNodesAndLinks(network, grid);
-        index->m_placesByNumber.clear();
     } catch (const RuntimeError&) {
         index->m_complete = false;
     }
@@ -108,10 +105,10 @@ void NetworkHitIndex::layOutNodesAndLinks(clsNetwork& network, const NetworkGrid
         nodes += std::size_t(entry.nodeCount);
         m_layers.push_back(std::move(entry));
     }
-    m_placesByNumber.resize(m_layers.size());
+    std::vector<std::optional<NodePlaces::OfLayer>> placesByNumber(m_layers.size());
     platform::forEachRange(m_layers.size(), 1, [&](std::size_t first, std::size_t end) {
         for (std::size_t layerNumber = first; layerNumber < end; ++layerNumber)
-            m_placesByNumber[layerNumber].emplace(*m_layers[layerNumber].layer);
+            placesByNumber[layerNumber].emplace(*m_layers[layerNumber].layer);
     });
     m_nodes.resize(nodes);
     m_rows = platform::WrittenLater<Row>(nodes);
@@ -132,7 +129,7 @@ void NetworkHitIndex::layOutNodesAndLinks(clsNetwork& network, const NetworkGrid
                 complete = false;
                 return;
             }
-            const qint32 place = m_placesByNumber[layerNumber]->of(node->NodeNumber);
+            const qint32 place = placesByNumber[layerNumber]->of(node->NodeNumber);
             m_nodes[at] = node;
             m_rows[at] = {place, position};
             const GridCell cell = cellOf(layer, place);
@@ -148,7 +145,7 @@ void NetworkHitIndex::layOutNodesAndLinks(clsNetwork& network, const NetworkGrid
                     return;
                 }
                 // The evidence node's place, as the drawing finds it.
-                const qint32 evidencePlace = m_placesByNumber[evidenceLayerNumber]->of(evidence.NodeNumber);
+                const qint32 evidencePlace = placesByNumber[evidenceLayerNumber]->of(evidence.NodeNumber);
                 const GridCell evidenceCell = grid.cell(evidenceLayer->index, evidenceLayer->nodeCount, evidencePlace);
                 const drawing::RimLine line = linkHitLine(cell, layer.index, evidenceCell, evidenceLayer->index);
                 links.push_back({float(line.from.x()), float(line.from.y()), float(line.to.x()), float(line.to.y()),

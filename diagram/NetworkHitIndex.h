@@ -2,7 +2,6 @@
 
 #include "network/LinkDrawing.h"
 #include "network/NetworkGrid.h"
-#include "network/NodePlaces.h"
 #include "platform/WrittenLater.h"
 
 #include <QRectF>
@@ -121,7 +120,6 @@ private:
     std::optional<NetworkGrid> m_grid; // none without layers
     std::vector<LayerPlaces> m_layers;
     std::vector<std::shared_ptr<Node>> m_nodes; // in walk order
-    std::vector<std::optional<NodePlaces::OfLayer>> m_placesByNumber; // each layer's, while laying out
     platform::WrittenLater<Row> m_rows;         // each layer's nodes by row
     platform::WrittenLater<LinkPlace> m_links;  // in walk order
     // Vertical strips of the surface, each listing the links whose boxes reach into it.

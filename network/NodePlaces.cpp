@@ -65,7 +65,7 @@ qint32 NodePlaces::of(const Node& node)
     return placesIn(node).of(node.NodeNumber);
 }
 
-const NodePlaces::Places& NodePlaces::placesIn(const Node& node)
+const NodePlaces::OfLayer& NodePlaces::placesIn(const Node& node)
 {
     // A layer found once lives on for the pass: its nodes are known by the layer they name alone.
     if (const auto known = m_byLayer.find(node.Layer); known != m_byLayer.end())

@@ -37,12 +37,11 @@ public:
     qint32 of(const Node& node);
 
 private:
-    using Places = OfLayer;
-    const Places& placesIn(const Node& node);
+    const OfLayer& placesIn(const Node& node);
 
     // The layers are told apart without taking hold of them, which drawings side by side would all
     // do at once on the same layers.
-    std::map<std::weak_ptr<Layer>, Places, std::owner_less<>> m_byLayer;
+    std::map<std::weak_ptr<Layer>, OfLayer, std::owner_less<>> m_byLayer;
 };
 
 } // namespace kelvane

@@ -14,9 +14,9 @@
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
-#include <QScopeGuard>
 #include <QPen>
 #include <QRegion>
+#include <QScopeGuard>
 #include <QTextLayout>
 #include <algorithm>
 #include <cstring>
