@@ -12,7 +12,9 @@
 
 #include <QScopeGuard>
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <functional>
 
 namespace kelvane::drawing {
 
@@ -244,16 +246,15 @@ void DrawnNetwork::finish(bool linksDrawn, const platform::CanvasState& state, Q
     m_endPosition = position;
     // Whether it ended whole, and the links' and the nodes' bands: side by side for a large record.
     bool whole = false;
-    const std::size_t tasksAtOnce = m_links.size() + m_nodes.size() < kForgottenAtOnce ? 3 : 1;
-    platform::forEachRange(3, tasksAtOnce, [&](std::size_t first, std::size_t end) {
-        for (std::size_t task = first; task < end; ++task) {
-            if (task == 0)
-                whole = std::all_of(m_nodes.begin(), m_nodes.end(), [](const DrawnNode& each) { return !each.node.expired(); });
-            else if (task == 1)
-                m_linkBands = std::make_unique<Bands>(m_links, m_height);
-            else
-                m_nodeBands = std::make_unique<Bands>(m_nodes, m_height);
-        }
+    const std::array<std::function<void()>, 3> tasks {
+        [&] { whole = std::all_of(m_nodes.begin(), m_nodes.end(), [](const DrawnNode& each) { return !each.node.expired(); }); },
+        [&] { m_linkBands = std::make_unique<Bands>(m_links, m_height); },
+        [&] { m_nodeBands = std::make_unique<Bands>(m_nodes, m_height); },
+    };
+    const std::size_t tasksAtOnce = m_links.size() + m_nodes.size() < kForgottenAtOnce ? tasks.size() : 1;
+    platform::forEachRange(tasks.size(), tasksAtOnce, [&](std::size_t first, std::size_t end) {
+        for (std::size_t task = first; task < end; ++task)
+            tasks[task]();
     });
     m_whole = whole;
     if (!m_whole) {

@@ -187,7 +187,12 @@ void findStart(const clsNetwork& network, const std::vector<qsizetype>& shownBef
     run.layerAt = qsizetype(std::upper_bound(shownBefore.begin(), shownBefore.end(), run.first) - shownBefore.begin()) - 1;
     qsizetype ahead = run.first - shownBefore[std::size_t(run.layerAt)]; // the layer's shown nodes before it
     const auto& nodes = network.Layers().Item(run.layerAt + 1)->Nodes();
-    for (run.nodeAt = 0; hiddenInThisMode(*nodes.Item(run.nodeAt + 1)) || ahead-- > 0; ++run.nodeAt) {
+    for (run.nodeAt = 0;; ++run.nodeAt) {
+        if (hiddenInThisMode(*nodes.Item(run.nodeAt + 1)))
+            continue;
+        if (ahead == 0)
+            return;
+        --ahead;
     }
 }
 
