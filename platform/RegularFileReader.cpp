@@ -60,11 +60,16 @@ void requireRegular(const QString& path, const struct stat& status)
 
 std::optional<QString> refusalOf(const QString& path)
 {
+    const QByteArray host = QFile::encodeName(hostPath(path));
     struct stat status {};
-    if (::stat(QFile::encodeName(hostPath(path)).constData(), &status) != 0)
+    if (::stat(host.constData(), &status) != 0)
         return std::nullopt;
-    const auto reason = reasonToRefuse(status);
-    return reason ? std::optional(refusalText(path, *reason)) : std::nullopt;
+    if (const auto reason = reasonToRefuse(status))
+        return refusalText(path, *reason);
+    // A file its user may not read would read as an empty one, and then be written over as one.
+    if (::faccessat(AT_FDCWD, host.constData(), R_OK, AT_EACCESS) != 0)
+        return refusalText(path, QString::fromLocal8Bit(std::strerror(errno)) + u'.');
+    return std::nullopt;
 }
 
 RegularFileReader::RegularFileReader(QString path)

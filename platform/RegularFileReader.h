@@ -15,9 +15,10 @@ namespace platform {
 inline constexpr qint64 kMaxFileBytes = qint64(1) << 30;
 
 // Why a reader would refuse the file `path` before reading a byte of it: the text of the error
-// it would raise for a folder, a device, a pipe, a socket or a file of more than kMaxFileBytes.
-// Nothing for a regular file within that size, and for a name that names nothing. For a reader
-// that opens the file by other means, to look before it does.
+// it would raise for a folder, a device, a pipe, a socket, a file of more than kMaxFileBytes or
+// one its user may not read. Nothing for a readable regular file within that size, and for a
+// name that names nothing. For a reader that opens the file by other means, to look before it
+// does.
 std::optional<QString> refusalOf(const QString& path);
 
 // A regular file opened for reading in pieces. A device, a pipe or a socket is refused without

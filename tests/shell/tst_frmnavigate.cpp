@@ -25,6 +25,7 @@
 #include "shell/frmViewerSplash.h"
 #include "platform/RegularFileReader.h"
 #include "platform/gui/QtPrinter.h"
+#include "tests/support/FilePermissionsHold.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/PipeWithoutWriter.h"
 #include "tests/support/ShownText.h"
@@ -260,17 +261,27 @@ TEST_F(MainWindow, ABadSettingsFileStillLoadsWithTheDefaults)
     EXPECT_EQ(w.normalGeometry().size(), QSize(qRound(6400 / 15.0), qRound(4800 / 15.0)));
     EXPECT_EQ(basGlobal::LinkMode, 1);
 
-    // A settings file that is a named pipe, or larger than any file is read for, is neither
-    // waited on nor read: the user is told, the window comes up with the defaults, and closing it
-    // leaves the file as it is.
-    for (const bool pipeNotFile : {true, false}) {
+    // A settings file that is a named pipe, larger than any file is read for, or one its user may
+    // not read, is neither waited on nor read (nor taken for an empty one): the user is told, the
+    // window comes up with the defaults, and closing it leaves the file as it is.
+    enum class Unread { Pipe, Huge, Forbidden };
+    for (const Unread kind : {Unread::Pipe, Unread::Huge, Unread::Forbidden}) {
+        SCOPED_TRACE(int(kind));
         QFile::remove(test::settingsFile());
         std::optional<test::PipeWithoutWriter> pipe;
-        if (pipeNotFile) {
+        std::optional<test::FilePermissionsHold> permissions;
+        const QByteArray forbidden = "[Settings]\nLinkMode=2\nMRU0=/home/someone/kept.qkb\n";
+        if (kind == Unread::Pipe) {
             pipe.emplace(test::settingsFile());
-        } else {
+        } else if (kind == Unread::Huge) {
             QFile huge(test::settingsFile());
             ASSERT_TRUE(huge.open(QIODevice::WriteOnly) && huge.resize(platform::kMaxFileBytes + 1)); // sparse
+        } else {
+            QFile file(test::settingsFile());
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(forbidden) == forbidden.size());
+            file.close();
+            ASSERT_TRUE(file.setPermissions({}));
+            ASSERT_TRUE(permissions.emplace().held());
         }
         ui->messageBoxes.clear();
         {
@@ -283,9 +294,19 @@ TEST_F(MainWindow, ABadSettingsFileStillLoadsWithTheDefaults)
         EXPECT_EQ(basGlobal::LinkMode, 1);
         EXPECT_TRUE(window->close());
         EXPECT_EQ(ui->messageBoxes.back().text, QStringLiteral("The settings could not be saved."));
+        permissions.reset();
         struct stat status {};
         ASSERT_EQ(::stat(QFile::encodeName(test::settingsFile()).constData(), &status), 0);
-        EXPECT_TRUE(pipe ? S_ISFIFO(status.st_mode) : status.st_size == platform::kMaxFileBytes + 1);
+        if (kind == Unread::Pipe)
+            EXPECT_TRUE(S_ISFIFO(status.st_mode));
+        else if (kind == Unread::Huge)
+            EXPECT_EQ(status.st_size, platform::kMaxFileBytes + 1);
+        else {
+            QFile file(test::settingsFile());
+            EXPECT_EQ(status.st_mode & 07777, 0u);
+            EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), forbidden);
+        }
         EXPECT_FALSE(pipe && pipe->readerWasStuck());
     }
     QFile::remove(test::settingsFile());
