@@ -9,6 +9,7 @@
 #include "automation/macros/MainWindowAdapter.h"
 #include "automation/macros/ProgramClasses.h"
 #include "consult/AbstractConsultationEvents.h"
+#include "consult/ConsultationDialog.h"
 #include "diagram/AbstractKnowledgeBaseEvents.h"
 #include "diagram/ctlPelnet.h"
 #include "model/ErrorTrap.h"
@@ -112,6 +113,11 @@ AutomationHost::AutomationHost(std::chrono::milliseconds scriptTimeLimit)
 }
 
 AutomationHost::~AutomationHost() = default;
+
+bool AutomationHost::consultationStepUnderWay() const
+{
+    return m_consultationSteps > 0 || (m_window && !ConsultationDialog::loadedDialogs(m_window->widget()).isEmpty());
+}
 
 bool AutomationHost::macroCodeRunning() const
 {

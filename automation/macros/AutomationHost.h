@@ -56,11 +56,13 @@ public:
     void beginEvent() override { ++m_eventsUnderWay; }
     void endEvent() override { --m_eventsUnderWay; }
     bool eventUnderWay() const { return m_eventsUnderWay > 0; }
-    // A step of a consultation is raising its event (nested ones counted): the consultation
-    // holds a node of the open document meanwhile, so the document must not be replaced.
+    // A step of a consultation is raising its event (nested ones counted).
     void beginConsultationStep() { ++m_consultationSteps; }
     void endConsultationStep() { --m_consultationSteps; }
-    bool consultationStepUnderWay() const override { return m_consultationSteps > 0; }
+    // A step is raising its event, or one of the consultation's dialogs waits for the user: the
+    // consultation holds a node of the open document meanwhile, so the document must not be
+    // replaced.
+    bool consultationStepUnderWay() const override;
 
     // --- AbstractAutomationHost (the rest) -----------------------------------------------------------
 

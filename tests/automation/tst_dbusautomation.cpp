@@ -702,6 +702,14 @@ TEST_F(ServedProgram, ASinkCannotReplaceTheDocumentUnderTheConsultationStepThatA
     auto* question = test::shownDialog<frmQuestion>(*window);
     ASSERT_TRUE(question);
     EXPECT_EQ(question->node, test::nodeAt(*network, 1, 1));
+
+    // Nor while the question waits for the user: its answer belongs to the open document.
+    const QDBusMessage whileAsked = kb(QStringLiteral("OpenFile"), {sample()});
+    EXPECT_EQ(whileAsked.type(), QDBusMessage::ErrorMessage);
+    EXPECT_TRUE(whileAsked.errorMessage().contains(QStringLiteral("consultation"))) << qPrintable(whileAsked.errorMessage());
+    EXPECT_EQ(window->ctlPelnet1().Network(), network);
+    QTest::mouseClick(question->cmdCancel(), Qt::LeftButton);
+    EXPECT_EQ(kb(QStringLiteral("OpenFile"), {sample()}).type(), QDBusMessage::ReplyMessage);
 }
 
 TEST_F(ServedProgram, SaveFileUnderANewNameTakesTheMacrosAlong)
