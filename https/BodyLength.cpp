@@ -1,5 +1,7 @@
 #include "https/BodyLength.h"
 
+#include <QList>
+
 namespace kelvane::plexant {
 
 namespace {
@@ -24,8 +26,13 @@ void BodyLength::header(const QByteArray& field, const QByteArray& value)
 {
     if (field.compare("Transfer-Encoding", Qt::CaseInsensitive) == 0) {
         m_coded = true;
-        const QByteArray last = value.mid(value.lastIndexOf(',') + 1).trimmed();
-        m_chunked = last.compare("chunked", Qt::CaseInsensitive) == 0;
+        const QList<QByteArray> codings = value.split(',');
+        for (const QByteArray& coding : codings) {
+            const QByteArray name = coding.trimmed();
+            if (name.compare("chunked", Qt::CaseInsensitive) != 0 && name.compare("identity", Qt::CaseInsensitive) != 0)
+                m_codedOtherwise = true;
+        }
+        m_chunked = codings.last().trimmed().compare("chunked", Qt::CaseInsensitive) == 0;
         return;
     }
     if (field.compare("Content-Length", Qt::CaseInsensitive) != 0)

@@ -23,12 +23,16 @@ public:
     // The body runs until the connection closes.
     bool untilClose() const { return !expected() && !chunked(); }
     bool broken() const { return m_lengthBroken && !m_coded; }
+    // The body carries a transfer coding besides chunks (gzip, deflate, ...): nothing here undoes
+    // it, so what arrives is not the content.
+    bool codedOtherwise() const { return m_codedOtherwise && !m_noBody; }
 
 private:
     std::optional<qint64> m_length;
     bool m_lengthBroken = false; // an unreadable or contradicting length
     bool m_coded = false;        // a transfer coding
     bool m_chunked = false;      // whose last coding is chunked
+    bool m_codedOtherwise = false;
     bool m_noBody = false;
 };
 

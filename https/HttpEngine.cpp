@@ -563,6 +563,10 @@ void HttpEngine::endOfHeaders()
         abandonReply(code::BadReply, "The reply's length cannot be told from its headers.");
         return;
     }
+    if (m_bodyLength.codedOtherwise()) {
+        abandonReply(code::BadReply, "The reply's body is in a transfer coding that is not read here.");
+        return;
+    }
     m_chunks = ChunkedBody();
     m_state = Body;
     m_tls.setDelimiter({});

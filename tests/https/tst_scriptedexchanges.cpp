@@ -95,7 +95,7 @@ TEST(ScriptedExchanges, ChunkedRepliesAreDecodedAndBrokenFramingFails)
     }
     const std::pair<const char*, int> broken[] = {
         {"chunked-bad-size", 158}, {"chunked-huge-size", 158}, {"chunked-endless-line", 158}, {"chunked-endless-trailers", 158},
-        {"chunked-cut", 157}};
+        {"chunked-cut", 157}, {"chunked-gzip", 158}};
     for (const auto& [name, code] : broken) {
         ScriptedPeer peer(QString::fromLatin1(name));
         HTTPS control;
