@@ -30,6 +30,8 @@ public:
 private:
     std::optional<platform::CheckedSaveFile> m_file;
     bool m_failed = false;
+    qint64 m_written = 0;
+    qint64 m_sentToDisk = 0; // the bytes the system was asked to write out, from the start
 };
 
 } // namespace kelvane::plexant

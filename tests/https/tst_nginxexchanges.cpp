@@ -17,7 +17,13 @@
 #include <chrono>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
+#include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 #include <thread>
 
 using kelvane::plexant::CertificateStoreFolders;
@@ -418,5 +424,58 @@ TEST_F(NginxExchanges, TheHostsEventsRunBetweenTheBlocksOfADownloadFasterThanIts
             EXPECT_EQ(blocksWithoutATurn, 0);
             EXPECT_EQ(fileContent(path), QByteArray("kept"));
         }
+    }
+}
+
+// The file a download goes to is sent to the disk as it arrives, so that the sync that puts it
+// in place at the end, while the host's events wait, has little left to write: told by the
+// system's count of the file's pages not yet sent to the disk (cachestat), near the end of the
+// download. A folder in memory (tmpfs) has no disk to send them to.
+TEST_F(NginxExchanges, ADownloadGoesToTheDiskAsItArrivesSoItsEndHoldsTheHostBriefly)
+{
+    const QString folder = kelvane::test::scratchFolder() + QStringLiteral("/sent");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    struct statfs system {};
+    ASSERT_EQ(::statfs(QFile::encodeName(folder).constData(), &system), 0);
+    if (system.f_type == TMPFS_MAGIC)
+        GTEST_SKIP() << "the scratch folder is in memory";
+    // The count of a file's pages the system has yet to send to the disk.
+    const auto unsentBytes = [](const QString& path) -> std::optional<qint64> {
+        struct {
+            quint64 offset = 0, length = 0; // the whole file
+        } range;
+        struct {
+            quint64 cached, dirty, writeback, evicted, recentlyEvicted;
+        } counts {};
+        const int file = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        const long counted = ::syscall(451 /* cachestat */, file, &range, &counts, 0);
+        ::close(file);
+        return counted == 0 ? std::optional(qint64(counts.dirty) * ::sysconf(_SC_PAGESIZE)) : std::nullopt;
+    };
+    constexpr qint64 kSize = 48 << 20;
+    QByteArray bytes(kSize, Qt::Uninitialized);
+    QRandomGenerator(48).fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / qsizetype(sizeof(quint32)));
+    writeFile(server->folder() + QStringLiteral("/www/large.bin"), bytes);
+    const QString path = folder + QStringLiteral("/large.bin");
+    for (const Transport transport : kelvane::test::kTransports) {
+        SCOPED_TRACE(kelvane::test::transportName(transport));
+        QFile::remove(path);
+        HTTPS control;
+        EventLog log(control);
+        control.setLocalFile(path);
+        std::optional<qint64> unsent;
+        log.onTransfer = [&] {
+            // The file being written is unnamed until it takes its place: found among this
+            // process's open files.
+            for (const QFileInfo& open : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::Files | QDir::System)) {
+                if (!unsent && open.symLinkTarget().startsWith(folder) && open.size() > kSize - (8 << 20))
+                    unsent = unsentBytes(open.filePath());
+            }
+        };
+        kelvane::test::get(control, server->url(QStringLiteral("/large.bin")), transport);
+        EXPECT_EQ(QFileInfo(path).size(), kSize);
+        if (!unsent)
+            GTEST_SKIP() << "the system does not count a file's pages (cachestat)";
+        EXPECT_LT(*unsent, kSize / 3);
     }
 }
