@@ -32,7 +32,7 @@ private:
     bool m_lengthBroken = false; // an unreadable or contradicting length
     bool m_coded = false;        // a transfer coding
     bool m_chunked = false;      // whose last coding is chunked
-    bool m_codedOtherwise = false;
+    bool m_codedOtherwise = false; // a coding besides chunked
     bool m_noBody = false;
 };
 
