@@ -25,7 +25,7 @@ bool MainWindowServer::TavroConnect()
         // The Connect reply is a SOAP reply: read as one, its key opens the session that the
         // log-on then proves.
         basXMLSOAP::ParseSoapResponse(*m_session, m_transport.Post(basXMLSOAP::BuildSoapConnect(m_session->ClientGUID())));
-        return !PostXMLRPC(basXMLRPC::BuildTavroLogon(*m_session)).isEmpty();
+        return LogOnToSession();
     } catch (const std::exception&) {
         return false;
     }

@@ -29,7 +29,7 @@ bool ServerLogon::logOn(std::optional<RuntimeError>& failure)
     m_session->NewClientGUID();
     try {
         PostXMLRPC(basXMLRPC::BuildTavroConnect(*m_session));
-        return !PostXMLRPC(basXMLRPC::BuildTavroLogon(*m_session)).isEmpty();
+        return LogOnToSession();
     } catch (const std::exception&) {
         failure = toRuntimeError(std::current_exception());
         return false;

@@ -31,6 +31,11 @@ QString WindowServer::PostXMLRPC(const QString& request)
 
 bool WindowServer::MayStartSession() { return !m_transport.Busy() && m_session->CheckUserName(); }
 
+bool WindowServer::LogOnToSession()
+{
+    return !m_session->SessionKey().isEmpty() && !PostXMLRPC(basXMLRPC::BuildTavroLogon(*m_session)).isEmpty();
+}
+
 bool WindowServer::TavroDisconnect()
 {
     try {

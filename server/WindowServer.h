@@ -62,6 +62,10 @@ protected:
     // A log-on may start: none is waiting for its reply on this window (a new client GUID
     // would spoil its keys) and the user's name can go into the keys.
     bool MayStartSession();
+    // The log-on ("tavro.logon") over the session the connect opened; true when it gave a result.
+    // False, sending nothing, when the connect's reply gave the session no key: the log-on's
+    // reply would then open the session with a key nothing proved. Raises as PostXMLRPC does.
+    bool LogOnToSession();
 
     std::shared_ptr<TavroSession> m_session;
     ServerEndpoint m_endpoint;

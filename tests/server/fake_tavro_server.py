@@ -14,6 +14,7 @@ HTTPS on 127.0.0.1, keeping the rolling session key as the client must, in one o
   nolength       replies without Content-Length
   longlength     Content-Length 100 bytes larger than the body
   html           every request answered by an HTML error page
+  connecthtml    the connect answered by an HTML page of success; the rest as normal
   silent         reads the request and never answers
   reset          reads the request and resets the connection
   otherprefixes  SOAP replies with the prefixes "soap" and "ns1"
@@ -41,7 +42,7 @@ from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from xml.sax.saxutils import escape
 
 MODES = ("normal", "wrongkey", "refused", "anonymous", "stringtyped", "nolength", "longlength", "html",
-         "silent", "reset", "otherprefixes", "slow", "huge", "foreignkey")
+         "silent", "reset", "otherprefixes", "slow", "huge", "foreignkey", "connecthtml")
 SOAP_ENVELOPE = "http://schemas.xmlsoap.org/soap/envelope/"
 MODULE = "urn:soapserver/soap:AuthorizationModule"
 DECLARATION = "<?xml version='1.0' encoding='UTF-8'?>"
@@ -207,6 +208,9 @@ class Handler(BaseHTTPRequestHandler):
             self.connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
             self.connection.close()
             self.close_connection = True
+        elif server.mode == "connecthtml" and "tavro.connect" in body:
+            server.log(request="html")
+            self.send(200, "text/html", "<html><body>Service temporarily unavailable</body></html>")
         elif server.mode == "html":
             server.log(request="html")
             self.send(500, "text/html", "<html><head><title>Error</title></head>"

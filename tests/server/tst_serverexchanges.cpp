@@ -123,6 +123,7 @@ TEST_F(ServerExchanges, ServersThatRefuseOrFailLeaveTheLogOnFailed)
         {"wrongkey", true, {kInvalidResponse}},
         {"refused", true, {}},
         {"html", true, {}},
+        {"connecthtml", true, {}}, // no session key: the log-on's would be taken unproved
         {"longlength", true, {}}, // a body shorter than announced: the control refuses the reply
         {"normal", false, {}}, // a certificate nobody trusts: the control's verdict stands
     };
