@@ -550,6 +550,9 @@ private:
     bool saveDocument(AbstractProgressBar* objprogress);
     bool saveXMLDocument(AbstractProgressBar* objprogress);
     bool saveCompoundDocument(AbstractProgressBar* objprogress);
+    // Tells the user of the open networks the save left out: those no node opens any more (the
+    // last that did was deleted or cut), which are no part of the document.
+    void tellNetworksLeftOut();
 
     std::shared_ptr<DiagramHostDisplay> m_display; // lent to the networks as their ParentDisplay
     std::shared_ptr<AbstractServerSession> m_serverSession;

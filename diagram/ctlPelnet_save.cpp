@@ -7,6 +7,7 @@
 #include "diagram/DocumentStreams.h"
 #include "diagram/UnsavedState.h"
 #include "model/ErrorTrap.h"
+#include "model/TextLabel.h"
 #include "network/BusyPointer.h"
 #include "network/DocumentOutput.h"
 #include "network/NetworkSupport.h"
@@ -59,7 +60,22 @@ bool ctlPelnet::saveDocument(AbstractProgressBar* objprogress)
         return false;
     giveBack.dismiss();
     root->setFileName(root->FileName());
+    tellNetworksLeftOut();
     return true;
+}
+
+void ctlPelnet::tellNetworksLeftOut()
+{
+    QStringList names;
+    for (const auto& network : Networks.Snapshot()) {
+        if (network && network != Network() && !m_lowerLevelsWritten.contains(network))
+            names << network->Name()->Text();
+    }
+    if (names.isEmpty())
+        return;
+    platform::ui().messageBox(QStringLiteral("%1 was saved without the networks that no node opens any more: %2.")
+                                  .arg(Network()->FileName(), names.join(QStringLiteral(", "))),
+                              platform::msgbox::Exclamation, platform::applicationTitle());
 }
 
 bool ctlPelnet::saveXMLDocument(AbstractProgressBar* objprogress)

@@ -238,6 +238,29 @@ TEST_F(Documents, SharedLowerLevelIsWrittenOnceAndLinkedTwice)
     EXPECT_EQ(lower->Layers().Item(1)->Nodes().Item(1)->HigherLevelNodes.Count(), 2);
 }
 
+// A lower level whose last opening node was deleted is no part of the document any more: the
+// save leaves it out, as every save walks the external nodes, and says so rather than keeping
+// quiet about a network the window still holds.
+TEST_F(Documents, ANetworkNoNodeOpensAnyMoreIsLeftOutOfTheSaveAndTheUserIsTold)
+{
+    ASSERT_TRUE(car.network->DeleteNodes({car["ToFuel"]}));
+    for (const QString& name : {QStringLiteral("car.xml"), QStringLiteral("car.qkb")}) {
+        SCOPED_TRACE(name.toStdString());
+        const QString file = testFile(name);
+        if (name.endsWith(QStringLiteral(".qkb")))
+            makeCompoundFile(file);
+        car.network->setFileName(file);
+        ui->messageBoxes.clear();
+        ASSERT_TRUE(control->FileSave());
+        ASSERT_EQ(ui->messageBoxes.size(), 1u);
+        EXPECT_EQ(ui->messageBoxes[0].text,
+                  file + QStringLiteral(" was saved without the networks that no node opens any more: Fuel."));
+        const auto reader = opened(file);
+        EXPECT_TRUE(lastOpenResult);
+        EXPECT_EQ(networkNames(*reader), (std::vector<std::string> {"Car", "Electrics", "Battery"}));
+    }
+}
+
 TEST_F(Documents, LevelsThatOpenEachOtherAreSavedOnceEach)
 {
     NetworkBuilder top({"T"}), low({"L"});
