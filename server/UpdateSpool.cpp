@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <limits>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -75,8 +76,15 @@ QString UpdateSpool::Spool(const QString& request)
         m_counter = std::max(m_counter, highestRecorded());
         m_numbered = true;
     }
-    for (qint64 number = m_counter + 1;; ++number) {
-        const QString path = PathOf(number);
+    for (qint64 number = m_counter;;) {
+        // A record never takes a number below one already there.
+        if (number == std::numeric_limits<qint64>::max())
+            raiseError(err::PathFileAccess,
+                       QStringLiteral("the folder %1 holds a record numbered %2, the highest number a record takes, so "
+                                      "it cannot hold the records of online edits")
+                           .arg(QDir::toNativeSeparators(m_folder))
+                           .arg(number));
+        const QString path = PathOf(++number);
         if (server::CreateTextFile(path, request)) {
             m_counter = number;
             return path;

@@ -49,6 +49,16 @@ TEST(UpdateSpool, NumbersPastTheRecordsOfEarlierRunsAndCountsPastSixteenBits)
         last = spool.Spool(QStringLiteral("u"));
     EXPECT_EQ(last, folder.path() + QStringLiteral("/orvik32768.qsu"));
     EXPECT_EQ(spool.PathOf(123456), folder.path() + QStringLiteral("/orvik123456.qsu"));
+
+    // A record numbered as high as numbers go leaves no number above it: the spool says so and
+    // writes nothing.
+    QTemporaryDir full;
+    QFile::copy(kelvane::test::dataPath(QStringLiteral("server/listing.xml")), full.filePath(QStringLiteral("orvik9223372036854775807.qsu")));
+    UpdateSpool topped(full.path());
+    const auto error = kelvane::test::errorOf([&] { topped.Spool(QStringLiteral("x")); });
+    EXPECT_EQ(error.Number(), kelvane::err::PathFileAccess);
+    EXPECT_TRUE(error.Description().contains(QStringLiteral("9223372036854775807"))) << error.Description().toStdString();
+    EXPECT_EQ(QDir(full.path()).count(), 3u); // ".", ".." and the record
 }
 
 TEST(UpdateSpool, AFileThatCannotBeWrittenIsAnErrorAndLeavesNothing)
