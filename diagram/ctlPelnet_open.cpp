@@ -307,8 +307,12 @@ bool ctlPelnet::ServerConnect(const QString& strGUID, AbstractProgressBar* objpr
         basXML::XMLElementWalker rest(text, kNetworkTag);
         const bool read = root->SerializeInXML(element) && LowerLevelNetworksOpen(rest, true, root, nullptr);
         Loaded = true;
-        if (!read)
+        if (!read) {
+            // A network whose password was refused has said so.
+            if (!root->PasswordRefused)
+                TellUnreadKnowledgeBase();
             return false;
+        }
         CreateOverview();
         if (!bHideOverview)
             ViewOverview();

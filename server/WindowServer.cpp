@@ -76,8 +76,7 @@ bool WindowServer::ServerRead(ctlPelnet& diagram, const QString& guid, AbstractP
 
 void WindowServer::OpenChoice(ctlPelnet& diagram, const QString& guid, const QString& path, AbstractProgressBar* progress)
 {
-    ServerRead(diagram, guid, progress);
-    if (diagram.ParentForm)
+    if (ServerRead(diagram, guid, progress) && diagram.ParentForm)
         diagram.ParentForm->setCaption(path);
 }
 

@@ -57,7 +57,7 @@ protected:
     // The root folder's listing ("tavro.read" without a GUID); empty, after telling the user,
     // when the server cannot be reached.
     QString RootListing();
-    // Opens the folder browser's choice in `diagram` and gives the diagram's window its path.
+    // Opens the folder browser's choice in `diagram` and, once it is open, gives the diagram's window its path.
     void OpenChoice(ctlPelnet& diagram, const QString& guid, const QString& path, AbstractProgressBar* progress);
     // A log-on may start: none is waiting for its reply on this window (a new client GUID
     // would spoil its keys) and the user's name can go into the keys.

@@ -23,6 +23,7 @@ QString sourcePath(const QString& relative) { return QStringLiteral(KELVANE_SOUR
 const QString FakeKnowledgeServer::kCarGUID = QStringLiteral("01DD8755DA5A6B857070E5A740E90A31BA8A40BB27E0");
 const QString FakeKnowledgeServer::kQuotedGUID = QStringLiteral("01AA0000000000000000000000000000000000000001");
 const QString FakeKnowledgeServer::kNoKnowledgeBaseGUID = QStringLiteral("01AA0000000000000000000000000000000000000002");
+const QString FakeKnowledgeServer::kDamagedGUID = QStringLiteral("01AA0000000000000000000000000000000000000003");
 
 FakeKnowledgeServer::FakeKnowledgeServer(const QString& mode, const QString& listing,
                                          const std::optional<ServerIdentity>& identity, const QString& userName)
@@ -42,6 +43,7 @@ FakeKnowledgeServer::FakeKnowledgeServer(const QString& mode, const QString& lis
         QStringLiteral("--document"), kCarGUID + u'=' + sourcePath(QStringLiteral("examples/car-diagnosis.xml")),
         QStringLiteral("--document"), kQuotedGUID + u'=' + dataPath(QStringLiteral("server/quoted-font.xml")),
         QStringLiteral("--document"), kNoKnowledgeBaseGUID + u'=' + dataPath(QStringLiteral("server/listing.xml")),
+        QStringLiteral("--document"), kDamagedGUID + u'=' + dataPath(QStringLiteral("server/damaged-number.xml")),
         QStringLiteral("--log"), m_log,
     };
     m_started = m_process.start(QStringLiteral("python3"), arguments, m_port);

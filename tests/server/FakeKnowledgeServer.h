@@ -23,12 +23,14 @@ struct ServerIdentity {
 // identity), for the user `userName` (whose name goes into the session key). It offers the
 // sample car knowledge base and the quoted-font document under the GUIDs of the listings in
 // tests/data/server, a file that holds no knowledge base (a listing) under kNoKnowledgeBaseGUID,
-// and logs every request it answers.
+// a knowledge base with a number out of range under kDamagedGUID, and logs every request it
+// answers.
 class FakeKnowledgeServer {
 public:
     static const QString kCarGUID;
     static const QString kQuotedGUID;
     static const QString kNoKnowledgeBaseGUID;
+    static const QString kDamagedGUID;
 
     explicit FakeKnowledgeServer(const QString& mode = QStringLiteral("normal"),
                                  const QString& listing = QStringLiteral("listing.xml"),

@@ -167,6 +167,11 @@ TEST_F(ServerOnline, DocumentFromTheServerReadsAsItsFileDoes)
         ASSERT_EQ(services.ui->messageBoxes.size(), 1u) << guid.toStdString();
         EXPECT_EQ(services.ui->messageBoxes[0].text.toStdString(), "The knowledge server sent no knowledge base.");
     }
+    // One whose network cannot be read whole: the user is told, as for a file.
+    services.ui->messageBoxes.clear();
+    EXPECT_FALSE(OpenServerDocument(*control, FakeKnowledgeServer::kDamagedGUID));
+    ASSERT_EQ(services.ui->messageBoxes.size(), 1u);
+    EXPECT_EQ(services.ui->messageBoxes[0].text.toStdString(), "The knowledge base the knowledge server sent could not be read.");
 }
 
 // A server that cannot be reached, resets the connection, whose certificate is not trusted or
