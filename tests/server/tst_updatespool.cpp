@@ -53,7 +53,8 @@ TEST(UpdateSpool, NumbersPastTheRecordsOfEarlierRunsAndCountsPastSixteenBits)
     // A record numbered as high as numbers go leaves no number above it: the spool says so and
     // writes nothing.
     QTemporaryDir full;
-    QFile::copy(kelvane::test::dataPath(QStringLiteral("server/listing.xml")), full.filePath(QStringLiteral("orvik9223372036854775807.qsu")));
+    QFile::copy(kelvane::test::dataPath(QStringLiteral("server/listing.xml")),
+                full.filePath(QStringLiteral("orvik9223372036854775807.qsu")));
     UpdateSpool topped(full.path());
     const auto error = kelvane::test::errorOf([&] { topped.Spool(QStringLiteral("x")); });
     EXPECT_EQ(error.Number(), kelvane::err::PathFileAccess);
