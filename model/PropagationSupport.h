@@ -5,6 +5,8 @@
 #include "model/Node.h"
 #include "model/basGlobal.h"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -25,12 +27,14 @@ inline std::vector<std::shared_ptr<Node>> liveNodes(const Collection<std::weak_p
 }
 
 // The link's degree of truth for an evidence answer a: through (0, 1 - WeightDeny),
-// (0.5, Weight) and (1, WeightAffirm), linear on each half.
+// (0.5, Weight) and (1, WeightAffirm), linear on each half. Weights beyond false and true (a
+// document may hold any number) give at most true and at least false; a value that is no finite
+// number is left for the caller to refuse.
 inline double linkDegreeOfTruth(const Link& link, double a)
 {
-    if (a >= 0.5)
-        return (2 * a - 1) * (link.WeightAffirm - link.Weight) + link.Weight;
-    return (link.Weight - (1 - link.WeightDeny)) * 2 * a + (1 - link.WeightDeny);
+    const double dot = a >= 0.5 ? (2 * a - 1) * (link.WeightAffirm - link.Weight) + link.Weight
+                                : (link.Weight - (1 - link.WeightDeny)) * 2 * a + (1 - link.WeightDeny);
+    return std::isfinite(dot) ? std::clamp(dot, 0.0, 1.0) : dot;
 }
 
 // Automatic answering is on for every node: for the knowledge base, or in the user's settings.

@@ -65,6 +65,18 @@ TEST_F(Inference, OpposingLinksMirrorSupportingOnesAndBothSidesCombine)
     EXPECT_DOUBLE_EQ(neutral->DOT, 0.5);
 }
 
+// Weights beyond false and true (a document may hold any number) give each link a degree of
+// truth within them, and so the answer: a link is at most certain.
+TEST_F(Inference, WeightsBeyondFalseAndTrueKeepLinksAndAnswersWithinThem)
+{
+    auto above = conclusionOver(1, 1.0, 3.0, 0.5, 2.0);
+    EXPECT_DOUBLE_EQ(basKelva::CalculateAnswer(above, true), 1.0);
+    EXPECT_DOUBLE_EQ(above->Links().Item(1)->DOT, 1.0);
+    auto below = conclusionOver(2, 1.0, -2.0, -0.5, -1.0);
+    EXPECT_DOUBLE_EQ(basKelva::CalculateAnswer(below, true), 0.0);
+    EXPECT_DOUBLE_EQ(below->Links().Item(1)->DOT, 0.0);
+}
+
 TEST_F(Inference, UncountedLinksLeaveTheNodeUndecidedAndKeepTheirValues)
 {
     auto conclusion = network->addNode(2);
