@@ -27,7 +27,5 @@ public:
 
 // Tells the user (exclamation icon) that the knowledge server's answer holds no knowledge base.
 void TellNoKnowledgeBase();
-// Tells the user (exclamation icon) that the knowledge base the server sent could not be read whole.
-void TellUnreadKnowledgeBase();
 
 } // namespace kelvane

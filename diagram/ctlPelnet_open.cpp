@@ -56,6 +56,13 @@ QImage pictureFromBytes(const QString& bytes)
     return bytes.isEmpty() ? QImage() : QImage::fromData(platform::encoding::toAnsi(bytes));
 }
 
+// Tells the user that the knowledge base the server sent could not be read whole.
+void tellUnreadKnowledgeBase()
+{
+    platform::ui().messageBox(QStringLiteral("The knowledge base the knowledge server sent could not be read."),
+                              platform::msgbox::Exclamation, platform::applicationTitle());
+}
+
 } // namespace
 
 // Marks a lower-level source (a file, a stream, a server document) as being read for as long
@@ -310,7 +317,7 @@ bool ctlPelnet::ServerConnect(const QString& strGUID, AbstractProgressBar* objpr
         if (!read) {
             // A network whose password was refused has said so.
             if (!root->PasswordRefused)
-                TellUnreadKnowledgeBase();
+                tellUnreadKnowledgeBase();
             return false;
         }
         CreateOverview();

@@ -21,12 +21,6 @@ void TellNoKnowledgeBase()
                               platform::applicationTitle());
 }
 
-void TellUnreadKnowledgeBase()
-{
-    platform::ui().messageBox(QStringLiteral("The knowledge base the knowledge server sent could not be read."),
-                              platform::msgbox::Exclamation, platform::applicationTitle());
-}
-
 QString ctlPelnet::ServerRead(const QString& strGUID, AbstractProgressBar* progress)
 {
     return trapped(kModule, "ServerRead", QString(), [&] {
